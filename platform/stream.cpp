@@ -1,0 +1,292 @@
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+std::string Offset(std::int64_t position)
+{
+    return std::to_string(position);
+}
+
+} // namespace
+
+std::int64_t Stream::Remaining() const
+{
+    const std::int64_t left = Size() - Position();
+    return left > 0 ? left : 0;
+}
+
+void Stream::ReadExact(void* buffer, std::size_t count, const char* what)
+{
+    const std::int64_t start = Position();
+    if (count == 0)
+        return;
+    if (static_cast<std::uint64_t>(Remaining()) < count)
+        throw StreamError("Unexpected end of stream at offset " + Offset(start) + ": expected " + what + " (" +
+                          std::to_string(count) + " bytes, " + std::to_string(Remaining()) + " left)");
+    const std::size_t got = ReadSome(buffer, count);
+    if (got != count)
+        throw StreamError("Read error at offset " + Offset(start) + ": expected " + what);
+}
+
+std::vector<std::uint8_t> Stream::ReadBytes(std::size_t count, const char* what)
+{
+    if (static_cast<std::uint64_t>(Remaining()) < count)
+        throw StreamError("Unexpected end of stream at offset " + Offset(Position()) + ": expected " + what + " (" +
+                          std::to_string(count) + " bytes, " + std::to_string(Remaining()) + " left)");
+    std::vector<std::uint8_t> bytes(count);
+    ReadExact(bytes.data(), count, what);
+    return bytes;
+}
+
+std::string Stream::ReadString(std::size_t count, const char* what)
+{
+    if (static_cast<std::uint64_t>(Remaining()) < count)
+        throw StreamError("Unexpected end of stream at offset " + Offset(Position()) + ": expected " + what + " (" +
+                          std::to_string(count) + " bytes, " + std::to_string(Remaining()) + " left)");
+    std::string bytes(count, '\0');
+    ReadExact(bytes.data(), count, what);
+    return bytes;
+}
+
+std::uint8_t Stream::ReadU8(const char* what)
+{
+    std::uint8_t value = 0;
+    ReadExact(&value, 1, what);
+    return value;
+}
+
+std::int8_t Stream::ReadI8(const char* what)
+{
+    return static_cast<std::int8_t>(ReadU8(what));
+}
+
+std::uint16_t Stream::ReadU16(const char* what)
+{
+    std::uint8_t b[2];
+    ReadExact(b, 2, what);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+}
+
+std::int16_t Stream::ReadI16(const char* what)
+{
+    return static_cast<std::int16_t>(ReadU16(what));
+}
+
+std::uint32_t Stream::ReadU32(const char* what)
+{
+    std::uint8_t b[4];
+    ReadExact(b, 4, what);
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+std::int32_t Stream::ReadI32(const char* what)
+{
+    return static_cast<std::int32_t>(ReadU32(what));
+}
+
+std::int64_t Stream::ReadI64(const char* what)
+{
+    std::uint8_t b[8];
+    ReadExact(b, 8, what);
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | b[i];
+    return static_cast<std::int64_t>(value);
+}
+
+double Stream::ReadDouble(const char* what)
+{
+    const std::int64_t bits = ReadI64(what);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void Stream::WriteU8(std::uint8_t value)
+{
+    Write(&value, 1);
+}
+
+void Stream::WriteU16(std::uint16_t value)
+{
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    Write(b, 2);
+}
+
+void Stream::WriteU32(std::uint32_t value)
+{
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                               static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    Write(b, 4);
+}
+
+void Stream::WriteI64(std::int64_t value)
+{
+    std::uint8_t b[8];
+    auto bits = static_cast<std::uint64_t>(value);
+    for (auto& byte : b) {
+        byte = static_cast<std::uint8_t>(bits);
+        bits >>= 8;
+    }
+    Write(b, 8);
+}
+
+void Stream::WriteDouble(double value)
+{
+    std::int64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteI64(bits);
+}
+
+void Stream::CopyFrom(Stream& source, std::int64_t count, const char* what)
+{
+    if (count < 0 || source.Remaining() < count)
+        throw StreamError("Unexpected end of stream at offset " + Offset(source.Position()) + ": expected " + what +
+                          " (" + std::to_string(count) + " bytes, " + std::to_string(source.Remaining()) + " left)");
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16)));
+    while (count > 0) {
+        const auto step = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(chunk.size())));
+        source.ReadExact(chunk.data(), step, what);
+        Write(chunk.data(), step);
+        count -= static_cast<std::int64_t>(step);
+    }
+}
+
+void Stream::SeekChecked(std::int64_t position, const char* what)
+{
+    if (position < 0 || position > Size())
+        throw StreamError("Invalid position " + std::to_string(position) + " for " + what + " at offset " +
+                          Offset(Position()) + " (stream size " + std::to_string(Size()) + ")");
+    Seek(position);
+}
+
+MemoryStream::MemoryStream(const void* data, std::size_t size)
+    : data_(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size)
+{
+}
+
+std::size_t MemoryStream::ReadSome(void* buffer, std::size_t count)
+{
+    const std::int64_t left = Size() - position_;
+    if (left <= 0 || count == 0)
+        return 0;
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(count)));
+    std::memcpy(buffer, data_.data() + position_, n);
+    position_ += static_cast<std::int64_t>(n);
+    return n;
+}
+
+void MemoryStream::Write(const void* buffer, std::size_t count)
+{
+    if (count == 0)
+        return;
+    const auto end = static_cast<std::size_t>(position_) + count;
+    if (end > data_.size())
+        data_.resize(end);
+    std::memcpy(data_.data() + position_, buffer, count);
+    position_ = static_cast<std::int64_t>(end);
+}
+
+void MemoryStream::Seek(std::int64_t position)
+{
+    if (position < 0)
+        throw StreamError("Invalid stream position " + std::to_string(position));
+    position_ = position;
+}
+
+std::vector<std::uint8_t> MemoryStream::TakeData()
+{
+    position_ = 0;
+    return std::move(data_);
+}
+
+void MemoryStream::Clear()
+{
+    data_.clear();
+    position_ = 0;
+}
+
+FileStream::FileStream(const std::string& path, Mode mode) : path_(path)
+{
+    file_ = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "wb");
+    if (!file_)
+        throw StreamError("Cannot open file \"" + path + "\": " + std::strerror(errno));
+}
+
+FileStream::~FileStream()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+std::size_t FileStream::ReadSome(void* buffer, std::size_t count)
+{
+    return std::fread(buffer, 1, count, file_);
+}
+
+void FileStream::Write(const void* buffer, std::size_t count)
+{
+    if (count && std::fwrite(buffer, 1, count, file_) != count)
+        throw StreamError("Cannot write file \"" + path_ + "\": " + std::strerror(errno));
+}
+
+std::int64_t FileStream::Position() const
+{
+    return static_cast<std::int64_t>(std::ftell(file_));
+}
+
+void FileStream::Seek(std::int64_t position)
+{
+    if (position < 0 || std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0)
+        throw StreamError("Invalid position " + std::to_string(position) + " in file \"" + path_ + "\"");
+}
+
+std::int64_t FileStream::Size() const
+{
+    const long here = std::ftell(file_);
+    std::fseek(file_, 0, SEEK_END);
+    const long size = std::ftell(file_);
+    std::fseek(file_, here, SEEK_SET);
+    return size;
+}
+
+void FileStream::Close()
+{
+    if (!file_)
+        return;
+    const bool failed = std::fflush(file_) != 0 || std::ferror(file_) != 0;
+    const bool closeFailed = std::fclose(file_) != 0;
+    file_ = nullptr;
+    if (failed || closeFailed)
+        throw StreamError("Cannot write file \"" + path_ + "\"");
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
+{
+    FileStream file(path, FileStream::Mode::Read);
+    return file.ReadBytes(static_cast<std::size_t>(file.Size()), "the file's contents");
+}
+
+void SaveFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    try {
+        FileStream file(temporary, FileStream::Mode::Create);
+        file.Write(bytes.data(), bytes.size());
+        file.Close();
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::remove(temporary.c_str());
+        throw StreamError("Cannot replace file \"" + path + "\": " + reason);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Localised texts of the report runtime, fetched by number from the program's string table.
+#include <functional>
+#include <string>
+
+class TfrLocale {
+public:
+    TfrLocale();
+
+    // The localised text of id in the program's code page; an id the table lacks gives "".
+    std::string LoadText(int id) const;
+
+    // A localisation hook is asked first; nothing in the program sets one.
+    std::function<void(int id, std::string& text)> LocalizeHook;
+    // Texts from a separate resource module; the program has none, so they come from its own table.
+    bool ResourceModuleLoaded = false;
+    bool InDevelopmentEnvironment = false;
+};
+
+// The one locale object, created on first use and freed with the engine's start-up objects.
+TfrLocale& LocaleObject();
+void FreeLocaleObject();
+
+// The localised text of a string-table id, at most 1023 characters.
+std::string ResourceText(int id);
