@@ -1,0 +1,96 @@
+#include "report/engine.h"
+
+#include "report/locale.h"
+
+#include <QWidget>
+#include <stdexcept>
+
+namespace {
+
+TfrGlobals* currentEngine = nullptr;
+
+constexpr int kDefaultCharsetId = 55337;
+constexpr int kFirstBandKindNameId = 55077;
+constexpr int kFirstBooleanFormatId = 55170;
+constexpr int kFirstDateFormatId = 55175;
+constexpr int kFirstTimeFormatId = 55179;
+
+template <std::size_t N>
+void LoadTexts(std::array<std::string, N>& table, int firstId)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        table[i] = ResourceText(firstId + static_cast<int>(i));
+}
+
+QImage MakeCheckerBitmap()
+{
+    QImage bitmap(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            bitmap.setPixel(x, y, (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFFC0C0C0u);
+    return bitmap;
+}
+
+} // namespace
+
+void TfrGlobals::LoadLocalizedTables()
+{
+    const std::string charset = ResourceText(kDefaultCharsetId);
+    try {
+        DefaultCharset = std::stoi(charset);
+    } catch (const std::exception&) {
+        throw std::runtime_error("'" + charset + "' is not a valid integer value");
+    }
+    LoadTexts(BandKindNames, kFirstBandKindNameId);
+    LoadTexts(BooleanFormats, kFirstBooleanFormatId);
+    LoadTexts(DateFormats, kFirstDateFormatId);
+    LoadTexts(TimeFormats, kFirstTimeFormatId);
+}
+
+TfrGlobals::TfrGlobals()
+{
+    previous_ = currentEngine;
+    currentEngine = this;
+    try {
+        LoadLocalizedTables();
+        WrapBuffer = std::make_unique<StringList>();
+        CheckerBitmap = std::make_unique<QImage>(MakeCheckerBitmap());
+        MeasureBitmap = std::make_unique<QImage>(8, 8, QImage::Format_RGB32);
+        MeasureBitmap->fill(Qt::white);
+        // A hidden form off screen that hosts the controls of dialog pages.
+        DialogForm = std::make_unique<QWidget>();
+        DialogForm->setObjectName(QStringLiteral("DialogForm"));
+        DialogForm->setGeometry(-100, -100, 10, 10);
+    } catch (...) {
+        currentEngine = previous_;
+        throw;
+    }
+}
+
+TfrGlobals::~TfrGlobals()
+{
+    FreeLocaleObject();
+    CheckerBitmap.reset();
+    MeasureBitmap.reset();
+    WrapBuffer.reset();
+    try {
+        DialogForm.reset();
+    } catch (...) {
+        // Freeing the form must not keep the rest from being freed.
+    }
+    HookObjects.clear();
+    if (currentEngine == this)
+        currentEngine = previous_;
+}
+
+TfrGlobals& Engine()
+{
+    if (!currentEngine)
+        throw std::logic_error("The report engine has not been started");
+    return *currentEngine;
+}
+
+bool EngineStarted()
+{
+    return currentEngine != nullptr;
+}

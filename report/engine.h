@@ -1,0 +1,77 @@
+#pragma once
+// The report engine's shared context: the variables that say what is being loaded, built, drawn or
+// printed, and the objects that exist once for the whole run. One TfrGlobals is created in main() after
+// the QApplication (tests create their own); Engine() gives the current one.
+#include "platform/string_list.h"
+
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+class TfrReport;
+class TfrPage;
+class TfrBand;
+class TfrView;
+
+enum TfrRenderMode : std::uint8_t { rmDesign = 0, rmPrint = 1 };
+
+constexpr int kBandKindCount = 23;
+
+class TfrGlobals {
+public:
+    // Creates the start-up objects in their fixed order and fills the localised tables.
+    TfrGlobals();
+    // Frees them in the fixed shut-down order.
+    ~TfrGlobals();
+    TfrGlobals(const TfrGlobals&) = delete;
+    TfrGlobals& operator=(const TfrGlobals&) = delete;
+
+    // Fills the localised tables from the string table.
+    void LoadLocalizedTables();
+
+    // Engine-wide variables; none is owned.
+    TfrReport* ActiveReport = nullptr;
+    TfrReport* TopReport = nullptr;
+    TfrPage* ActivePage = nullptr;
+    TfrBand* ActiveBand = nullptr;
+    TfrView* ActiveObject = nullptr;
+    TfrRenderMode RenderMode = rmDesign;
+    bool SuppressDrawing = false;
+    std::uint8_t LoadedFormatVersion = 0;
+    bool LoadErrorFlag = false;
+    std::string ErrorText;
+    std::vector<TfrView*> HookObjects;
+    std::int32_t PreparedPageNo = 0;
+    std::int32_t TotalPageCount = 0;
+    bool BuildCancelled = false;
+    bool AppendToPrevious = false;
+    std::int32_t LastCurY = 0;
+    std::int32_t LastPageBottomY = 0;
+    bool LastFooterPrinted = false;
+    bool NextReportAppends = false;
+    bool PrinterReady = false;
+
+    // Localised tables.
+    int DefaultCharset = 0;
+    std::array<std::string, kBandKindCount> BandKindNames;
+    std::array<std::string, 4> BooleanFormats;
+    std::array<std::string, 4> DateFormats;
+    std::array<std::string, 4> TimeFormats;
+
+    // Start-up objects.
+    std::unique_ptr<StringList> WrapBuffer;
+    std::unique_ptr<QImage> CheckerBitmap;
+    std::unique_ptr<QImage> MeasureBitmap;
+    std::unique_ptr<QWidget> DialogForm;
+
+private:
+    TfrGlobals* previous_ = nullptr;
+};
+
+// The current engine; raises std::logic_error when none has been created.
+TfrGlobals& Engine();
+bool EngineStarted();
