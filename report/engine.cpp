@@ -1,6 +1,8 @@
 #include "report/engine.h"
 
 #include "report/locale.h"
+#include "report/prepared_pages.h"
+#include "report/printer.h"
 
 #include <QWidget>
 #include <stdexcept>
@@ -47,16 +49,19 @@ void TfrGlobals::LoadLocalizedTables()
     LoadTexts(TimeFormats, kFirstTimeFormatId);
 }
 
-TfrGlobals::TfrGlobals()
+TfrGlobals::TfrGlobals(std::unique_ptr<PrinterSystem> platformPrinter)
 {
     previous_ = currentEngine;
     currentEngine = this;
     try {
+        ReportPrinter = StartReportPrinter(std::move(platformPrinter), DefaultPaperSize);
+        PrinterReady = true;
         LoadLocalizedTables();
         WrapBuffer = std::make_unique<StringList>();
         CheckerBitmap = std::make_unique<QImage>(MakeCheckerBitmap());
         MeasureBitmap = std::make_unique<QImage>(8, 8, QImage::Format_RGB32);
         MeasureBitmap->fill(Qt::white);
+        PageCompressor = std::make_unique<TfrCompressor>();
         // A hidden form off screen that hosts the controls of dialog pages.
         DialogForm = std::make_unique<QWidget>();
         DialogForm->setObjectName(QStringLiteral("DialogForm"));
@@ -78,7 +83,9 @@ TfrGlobals::~TfrGlobals()
     } catch (...) {
         // Freeing the form must not keep the rest from being freed.
     }
+    PageCompressor.reset();
     HookObjects.clear();
+    ReportPrinter.reset();
     if (currentEngine == this)
         currentEngine = previous_;
 }

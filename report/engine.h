@@ -2,6 +2,7 @@
 // The report engine's shared context: the variables that say what is being loaded, built, drawn or
 // printed, and the objects that exist once for the whole run. One TfrGlobals is created in main() after
 // the QApplication (tests create their own); Engine() gives the current one.
+#include "platform/printer_device.h"
 #include "platform/string_list.h"
 
 #include <QImage>
@@ -12,6 +13,8 @@
 #include <vector>
 
 class QWidget;
+class TfrPrinter;
+class TfrCompressor;
 class TfrReport;
 class TfrPage;
 class TfrBand;
@@ -23,8 +26,9 @@ constexpr int kBandKindCount = 23;
 
 class TfrGlobals {
 public:
-    // Creates the start-up objects in their fixed order and fills the localised tables.
-    TfrGlobals();
+    // Starts the printer wrapper over the given printers (none: only the virtual printer), then creates
+    // the start-up objects in their fixed order and fills the localised tables.
+    explicit TfrGlobals(std::unique_ptr<PrinterSystem> platformPrinter = nullptr);
     // Frees them in the fixed shut-down order.
     ~TfrGlobals();
     TfrGlobals(const TfrGlobals&) = delete;
@@ -62,10 +66,15 @@ public:
     std::array<std::string, 4> DateFormats;
     std::array<std::string, 4> TimeFormats;
 
+    // The printer module's globals: the one printer wrapper and the paper size found at start-up.
+    std::unique_ptr<TfrPrinter> ReportPrinter;
+    std::int32_t DefaultPaperSize = 9;
+
     // Start-up objects.
     std::unique_ptr<StringList> WrapBuffer;
     std::unique_ptr<QImage> CheckerBitmap;
     std::unique_ptr<QImage> MeasureBitmap;
+    std::unique_ptr<TfrCompressor> PageCompressor;
     std::unique_ptr<QWidget> DialogForm;
 
 private:

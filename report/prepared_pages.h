@@ -1,0 +1,86 @@
+#pragma once
+// A prepared report: the ordered list of finished pages, each with its paper settings, its geometry
+// for the current printer and the stream of the objects placed on it; and the prepared-report file.
+#include "platform/canvas.h"
+#include "platform/stream.h"
+#include "report/printer.h"
+
+#include <QPoint>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TfrPage;
+class TfrReport;
+
+struct TfrPreparedPage {
+    TfrPreparedPage();
+    ~TfrPreparedPage();
+
+    TRect ScreenRect;             // where the preview last placed the page, in preview pixels
+    std::int16_t PaperSize = 0;   // paper code; 256 is a custom size
+    std::int32_t PaperWidth = 0;  // 0.1 mm
+    std::int32_t PaperHeight = 0; // 0.1 mm
+    std::uint8_t Orientation = 0; // 0 portrait, 1 landscape
+    std::int32_t PaperBin = 0;    // -1 the printer's default
+    std::uint8_t MarginMode = 0;  // 1: the page keeps its margins on the whole sheet
+    TRect Margins;                // left, top, right, bottom in report units
+    TfrPrinterGeometry Geometry{};
+    std::uint8_t Shown = 0;       // non-zero while on screen or being printed
+    std::unique_ptr<MemoryStream> ObjectStream;
+    std::unique_ptr<TfrPage> BuiltPage; // the objects built from ObjectStream while the page is in view
+};
+
+// The hook through which page streams could be stored compressed. Nothing switches it on, and a file
+// whose pages are stored compressed cannot be read.
+class TfrCompressor {
+public:
+    virtual ~TfrCompressor() = default;
+    bool Enabled = false;
+    virtual void Compress(Stream& source, Stream& destination) {}
+    virtual void Decompress(Stream& source, Stream& destination) {}
+};
+
+class TfrEMFPages {
+public:
+    explicit TfrEMFPages(TfrReport* parent);
+    ~TfrEMFPages();
+    TfrEMFPages(const TfrEMFPages&) = delete;
+    TfrEMFPages& operator=(const TfrEMFPages&) = delete;
+
+    int Count() const { return static_cast<int>(pages_.size()); }
+    // The page record itself, for changing ScreenRect, Shown and BuiltPage in place; raises
+    // std::out_of_range for an index outside the list.
+    TfrPreparedPage& Items(int index);
+    const TfrPreparedPage& Items(int index) const;
+
+    void Clear();
+    // A new page at index (at the end when index is not below Count) with the design page's paper.
+    void Insert(int index, const TfrPage& page);
+    // Insert at the end, then OnBeginPage of the active and the top report.
+    void Add(const TfrPage& page);
+    void Delete(int index);
+
+    // Replaces the list by the pages of a prepared-report file. A file that cannot be read raises
+    // StreamError and leaves the list as it was.
+    void LoadFromStream(Stream* stream);
+    void SaveToStream(Stream* stream) const;
+
+    // Builds the page's objects from its stream unless they exist.
+    void LoadPageObjects(int index);
+    // Rewrites the page's stream from its built objects.
+    void StorePageObjects(int index);
+    // Draws the page's objects scaled into rect; frees them when the page is not shown.
+    void Draw(int index, Canvas& canvas, const TRect& rect);
+    // Raises OnObjectClick or OnMouseOverObject for the topmost object under point (report units from
+    // the page's top-left corner); true when a handler ran.
+    bool DispatchObjectMouse(int index, QPoint point, bool isClick, Qt::CursorShape& cursor);
+
+    TfrReport* Parent = nullptr;
+
+private:
+    std::vector<std::unique_ptr<TfrPreparedPage>> pages_;
+};
+
+// The name and version of the file form, for messages.
+constexpr std::uint8_t kPreparedFileVersion = 25;

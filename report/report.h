@@ -1,0 +1,129 @@
+#pragma once
+// The report component: a report's design pages, its prepared pages and the settings and events
+// through which the program takes part in building, viewing and printing.
+#include "report/prepared_pages.h"
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TfrBand;
+class TfrPage;
+class TfrPages;
+class TfrPreview;
+class TfrView;
+class TfrDataset;
+class Variant;
+class QWidget;
+
+enum TfrReportType : std::uint8_t { rtSimple = 0, rtMultiple = 1 };
+enum TfrPreviewZoom : std::uint8_t { pzDefault = 0, pzPageWidth = 1, pzOnePage = 2, pzTwoPages = 3 };
+enum TfrPageParity : std::uint8_t { parAll = 0, parOdd = 1, parEven = 2 };
+
+// Buttons of the preview window's toolbar, as a set of bits.
+using TfrPreviewButtons = unsigned;
+namespace preview_button {
+constexpr TfrPreviewButtons pbZoom = 1u << 0;
+constexpr TfrPreviewButtons pbLoad = 1u << 1;
+constexpr TfrPreviewButtons pbSave = 1u << 2;
+constexpr TfrPreviewButtons pbPrint = 1u << 3;
+constexpr TfrPreviewButtons pbFind = 1u << 4;
+constexpr TfrPreviewButtons pbHelp = 1u << 5;
+constexpr TfrPreviewButtons pbExit = 1u << 6;
+constexpr TfrPreviewButtons pbPageSetup = 1u << 7;
+} // namespace preview_button
+
+class TfrReport : public QObject {
+    Q_OBJECT
+public:
+    explicit TfrReport(QObject* owner = nullptr);
+    ~TfrReport() override;
+
+    // Reads a prepared-report file into PreparedPages. A file that cannot be read raises its error and
+    // leaves the pages as they were.
+    void OpenPreparedFile(const std::string& fileName);
+    // Writes PreparedPages to fileName; a failed write leaves an existing file as it was.
+    void WritePreparedFile(const std::string& fileName);
+    // Shows the prepared pages in the connected preview pane, or in a window of their own.
+    void OpenPreview();
+    // Asks for print settings and prints the prepared pages.
+    void PrintWithDialog();
+    // Selects the printer of that name unless KeepDefaultPrinter; remembers the name in every case.
+    void SelectPrinterByName(const std::string& name);
+    // Progress of long work: the OnProgress handler, or the progress window's text line.
+    void DoProgress(int n);
+    void OpenPageInDesigner(int pageIndex) {}
+
+    // Gives the pages to a preview and keeps an empty list meanwhile.
+    std::unique_ptr<TfrEMFPages> TakePreparedPages();
+    void SetPreparedPages(std::unique_ptr<TfrEMFPages> pages);
+
+    std::unique_ptr<TfrEMFPages> PreparedPages;
+
+    // Published settings.
+    TfrDataset* Dataset = nullptr;
+    bool GrayedButtons = false;
+    TfrReportType ReportType = rtSimple;
+    std::string Title;
+    bool ShowProgress = true;
+    bool ModalPreview = true;
+    bool ModifyPrepared = true;
+    bool StoreInDFM = false;
+    TfrPreview* Preview = nullptr;
+    TfrPreviewButtons PreviewButtons = preview_button::pbZoom | preview_button::pbLoad | preview_button::pbSave |
+                                       preview_button::pbPrint | preview_button::pbFind |
+                                       preview_button::pbHelp | preview_button::pbExit;
+    TfrPreviewZoom InitialZoom = pzDefault;
+    bool MDIPreview = false;
+    int DefaultCopies = 1;
+    bool DefaultCollate = true;
+    bool PrintIfEmpty = true;
+    bool ShowPrintDialog = true;
+    bool RebuildPrinter = false;
+
+    // The current print job.
+    std::string PrintPageList;
+    int PrintCopies = 1;
+    bool PrintCollate = true;
+    TfrPageParity PrintPageSet = parAll;
+
+    std::string StoredPrinterName;
+    bool BuiltFromTemplate = false;
+    bool Terminated = false;
+    bool KeepDefaultPrinter = false;
+    bool DoublePassReport = false;
+    bool FinalPass = false;
+    TfrPage* CurrentDesignPage = nullptr;
+    bool SavedDoublePass = false;
+    std::string FileName;
+    std::uint8_t InfoMarker = 0;
+    // Set by whoever starts long work: the text before the page number in the progress window.
+    std::string ProgressPrefix;
+    bool ExportRunning = false;
+    // The progress window's text line as DoProgress last set it, and the window that shows it.
+    std::string ProgressText;
+    std::function<void(const std::string& text)> OnProgressText;
+
+    // Events.
+    std::function<void()> OnBeginDoc;
+    std::function<void()> OnEndDoc;
+    std::function<void(int pageNo)> OnBeginPage;
+    std::function<void(int pageNo)> OnEndPage;
+    std::function<void(TfrBand* band)> OnBeginBand;
+    std::function<void(TfrBand* band)> OnEndBand;
+    std::function<void(const std::string& name, Variant& value)> OnGetValue;
+    std::function<void(StringList& memo, TfrView* view)> OnBeforePrint;
+    std::function<void(int n)> OnProgress;
+    std::function<void(const std::string& name, const Variant& p1, const Variant& p2, const Variant& p3,
+                       Variant& value)>
+        OnUserFunction;
+    std::function<void(TfrBand* band)> OnBeginColumn;
+    std::function<void(int columnNo, int& width)> OnPrintColumn;
+    std::function<void(TfrPage* page)> OnManualBuild;
+    std::function<void(TfrView* view)> OnObjectClick;
+    std::function<void(TfrView* view, Qt::CursorShape& cursor)> OnMouseOverObject;
+    std::function<void()> OnPrintReport;
+    std::function<void()> OnCustomizeObject;
+};
