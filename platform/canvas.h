@@ -1,0 +1,286 @@
+#pragma once
+// The surface report objects draw on, with the semantics the stored layouts were made for:
+// rectangles and lines leave out their right and bottom edge (their end point), pens dash only at
+// width 1 and wider pens draw solid, the background (opaque or transparent) fills dash gaps and text
+// cells, clip regions are sets of device pixels, and text is placed by the top-left corner of its
+// cell with integer advances. Coordinates are device pixels of the surface.
+//
+// Canvas holds the drawing state and does all measuring; PainterCanvas paints over a QPainter,
+// RecordingCanvas (recording_canvas.h) keeps the calls.
+#include "platform/font.h"
+#include "platform/text_metrics.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+
+// A rectangle whose right and bottom edges lie just outside it, as the stored layouts compute them.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    QRect ToQRect() const { return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)); }
+    static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    bool operator==(const TRect&) const = default;
+};
+
+enum PenStyle : int {
+    psSolid = 0,
+    psDash = 1,       // 18 on, 6 off
+    psDot = 2,        // 3 on, 3 off
+    psDashDot = 3,    // 9 on, 6 off, 3 on, 6 off
+    psDashDotDot = 4, // 9 on, 3 off, 3 on, 3 off, 3 on, 3 off
+    psClear = 5,      // draws nothing
+    psInsideFrame = 6 // solid; a Rectangle keeps the whole width inside its bounds
+};
+
+struct Pen {
+    TColor color = clBlack;
+    int width = 1; // pixels; 0 draws like 1; above 1 the style draws solid
+    int style = psSolid; // PenStyle; other values draw solid
+
+    bool operator==(const Pen&) const = default;
+};
+
+enum BrushStyle : int {
+    bsSolid = 0,
+    bsClear = 1,
+};
+
+struct Brush {
+    TColor color = clWhite;
+    int style = bsSolid; // BrushStyle
+    // Non-null: a pattern brush, the image tiled from the surface's origin (the colour is then only
+    // the background colour).
+    QImage bitmap;
+
+    bool operator==(const Brush&) const = default;
+};
+
+enum BackgroundMode : int {
+    bkTransparent = 1,
+    bkOpaque = 2,
+};
+
+// ExtTextOut options.
+constexpr unsigned kEtoOpaque = 0x2;      // fill the rectangle with the background colour first
+constexpr unsigned kEtoClipped = 0x4;     // clip the text to the rectangle
+constexpr unsigned kEtoRtlReading = 0x80; // right-to-left reading order (kept; single-byte text is unaffected)
+
+// MeasureText flags.
+constexpr unsigned kDtWordBreak = 0x10;  // wrap at spaces within the rectangle's width
+constexpr unsigned kDtSingleLine = 0x20; // carriage returns and line feeds do not break lines
+constexpr unsigned kDtNoPrefix = 0x800;  // "&" is a plain character
+
+enum class CanvasKind {
+    Raster,   // an image or a window
+    Printer,  // a printer page
+    Metafile, // a recording: everything drawn is kept, nothing is culled
+};
+
+// One text output as the canvas laid it out.
+struct TextRun {
+    QPoint origin;          // the reference point: top-left corner of the text cell before rotation
+    std::string bytes;      // the text as given, in the code page of the font's character set
+    QString text;           // the same decoded
+    Font font;              // as selected, with its height resolved to pixels on this canvas
+    QString family;         // the family whose glyphs draw it
+    FontMetrics metrics;
+    std::vector<int> positions; // start of each character along the baseline, from origin
+    int width = 0;              // advance of the whole text
+    unsigned options = 0;       // kEto flags
+    std::optional<TRect> rect;  // the rectangle of kEtoClipped or kEtoOpaque
+    TRect bounds;               // the cell the text covers (rotated), cut to rect when clipped
+    std::shared_ptr<const FontFace> face;
+};
+
+class Canvas {
+public:
+    virtual ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    CanvasKind Kind() const { return kind_; }
+    int DpiX() const { return dpiX_; }
+    int DpiY() const { return dpiY_; }
+    const TextMetrics& Metrics() const { return *metrics_; }
+
+    // Drawing state.
+    const Pen& GetPen() const { return state_.pen; }
+    void SetPen(const Pen& pen) { state_.pen = pen; }
+    const Brush& GetBrush() const { return state_.brush; }
+    // A solid brush makes the background opaque in the brush's colour, a clear one transparent: the
+    // background of dash gaps and text cells follows the brush until SetBackgroundMode says otherwise.
+    void SetBrush(const Brush& brush);
+    // A colour makes a clear brush solid again; a pattern stays.
+    void SetBrushColor(TColor color);
+    void SetBrushStyle(int style);
+    BackgroundMode GetBackgroundMode() const { return state_.backgroundMode; }
+    void SetBackgroundMode(BackgroundMode mode) { state_.backgroundMode = mode; }
+    TColor GetBackgroundColor() const { return state_.backgroundColor; }
+    void SetBackgroundColor(TColor color) { state_.backgroundColor = color; }
+    const Font& GetFont() const { return state_.font; }
+    void SetFont(const Font& font);
+    // Pixels added after every character of every text output and measure.
+    int GetTextCharacterExtra() const { return state_.characterExtra; }
+    void SetTextCharacterExtra(int extra) { state_.characterExtra = extra; }
+    // Spreads extra pixels over the next text outputs' breakCount break characters (spaces and
+    // no-break spaces): each gets extra / breakCount, the first (extra mod breakCount) one more.
+    // SetTextJustification(0, 0) ends it.
+    void SetTextJustification(int extra, int breakCount);
+
+    // Clipping. Without a clip region the whole surface is drawn on.
+    bool HasClipRegion() const { return state_.clip.has_value(); }
+    QRegion GetClipRegion() const { return state_.clip.value_or(QRegion()); }
+    void SetClipRegion(const QRegion& region);
+    void ResetClipRegion();
+    void IntersectClipRect(const TRect& rect);
+    void ExcludeClipRect(const TRect& rect);
+    // True when some pixel of rect can be drawn on (inside the clip region and the surface).
+    bool RectVisible(const TRect& rect) const;
+
+    // Saves the whole drawing state (pen, brush, font, background, spacing, clip, pen position);
+    // Restore brings back the last one saved.
+    void Save();
+    void Restore();
+
+    // Lines: from the pen position to (x, y), without the end point.
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    QPoint PenPos() const { return state_.penPos; }
+    // Outline with the pen, inside with the brush; right and bottom exclusive. With psClear the
+    // inside shrinks by one pixel on the right and bottom.
+    void Rectangle(const TRect& rect);
+    void Rectangle(int left, int top, int right, int bottom) { Rectangle(TRect{left, top, right, bottom}); }
+    // The rectangle with the brush; the pen is not used.
+    void FillRect(const TRect& rect);
+    // A one-pixel border just inside the rectangle, in the brush.
+    void FrameRect(const TRect& rect);
+    // Filled with the brush (alternate rule), outlined with the pen, closed.
+    void Polygon(std::span<const QPoint> points);
+    // The image scaled into rect (nearest pixel); Draw at its own size.
+    void StretchDraw(const TRect& rect, const QImage& image);
+    void Draw(int x, int y, const QImage& image);
+
+    // Text at the top-left reference point (x, y), in the font's colour; an opaque background fills
+    // the text cell. TextOut moves the pen position to the end of the text.
+    void TextOut(int x, int y, std::string_view text);
+    // Clipped to rect; a brush other than clear fills rect with the background colour first.
+    void TextRect(const TRect& rect, int x, int y, std::string_view text);
+    // The general output: options kEto*, rect for clipping or filling, and optionally the advance
+    // of each character (missing entries take the font's; character extra and justification are
+    // then not applied).
+    void ExtTextOut(int x, int y, unsigned options, const std::optional<TRect>& rect, std::string_view text,
+                    std::span<const int> advances = {});
+
+    // Measuring in the current font, character extra and justification included.
+    int TextWidth(std::string_view text) const;
+    int TextHeight(std::string_view text) const; // the cell height
+    QSize TextExtent(std::string_view text) const;
+    const FontMetrics& GetTextMetrics() const;
+    // The rectangle that holds text laid out in rect's width: its right edge at the widest line, its
+    // bottom after the last line (lines one cell high). Lines break at carriage returns and line
+    // feeds unless kDtSingleLine; with kDtWordBreak also at spaces where a word would pass the right
+    // edge (a word wider than the rectangle keeps its own line and widens the result). Without
+    // kDtNoPrefix, "&" marks the next character and "&&" is one "&". Empty text gives an empty
+    // rectangle at rect's top-left corner.
+    TRect MeasureText(std::string_view text, const TRect& rect, unsigned flags) const;
+
+    // Code-page bytes as the current font's character set reads them.
+    QString Decode(std::string_view text) const;
+    // The face of the current font.
+    const FontFace& CurrentFace() const;
+
+protected:
+    Canvas(CanvasKind kind, int dpiX, int dpiY, const TextMetrics* metrics);
+
+    // What the surface can show at all; nullopt when it has no bounds (a recording).
+    virtual std::optional<QRegion> SurfaceArea() const = 0;
+    // The primitives, with the state at the time of the call.
+    virtual void DoLine(QPoint from, QPoint to) = 0;
+    virtual void DoRectangle(const TRect& rect) = 0;
+    virtual void DoFillRect(const TRect& rect) = 0;
+    virtual void DoFrameRect(const TRect& rect) = 0;
+    virtual void DoPolygon(std::span<const QPoint> points) = 0;
+    virtual void DoImage(const TRect& rect, const QImage& image) = 0;
+    virtual void DoText(const TextRun& run) = 0;
+    // Called after the clip region changed.
+    virtual void ClipChanged() {}
+
+    // The pen width that is drawn: 0 counts as 1.
+    static int EffectiveWidth(const Pen& pen) { return pen.width < 1 ? 1 : pen.width; }
+
+private:
+    struct State {
+        Pen pen;
+        Brush brush;
+        Font font;
+        BackgroundMode backgroundMode = bkOpaque;
+        TColor backgroundColor = clWhite;
+        int characterExtra = 0;
+        int justificationExtra = 0;
+        int justificationBreaks = 0;
+        std::optional<QRegion> clip;
+        QPoint penPos;
+    };
+
+    TextRun LayoutText(int x, int y, unsigned options, const std::optional<TRect>& rect, std::string_view text,
+                       std::span<const int> advances) const;
+    void ApplyJustification(QStringView text, std::vector<int>& advances) const;
+    int MeasureDecoded(QStringView text) const;
+
+    CanvasKind kind_;
+    int dpiX_;
+    int dpiY_;
+    const TextMetrics* metrics_;
+    State state_;
+    std::vector<State> saved_;
+    mutable std::shared_ptr<const FontFace> face_;
+};
+
+// Paints over a QPainter that draws in device pixels (an image, a widget, a printer page). The
+// painter must outlive the canvas; the canvas turns antialiasing off for shapes and keeps smooth
+// text. Its clip region starts as the painter's own clip; the device and the painter's system clip
+// (a widget's exposed area) bound what RectVisible reports. The resolution is the device's.
+class PainterCanvas final : public Canvas {
+public:
+    explicit PainterCanvas(QPainter& painter, CanvasKind kind = CanvasKind::Raster, const TextMetrics* metrics = nullptr);
+    ~PainterCanvas() override;
+
+    QPainter& Painter() { return painter_; }
+
+protected:
+    std::optional<QRegion> SurfaceArea() const override;
+    void DoLine(QPoint from, QPoint to) override;
+    void DoRectangle(const TRect& rect) override;
+    void DoFillRect(const TRect& rect) override;
+    void DoFrameRect(const TRect& rect) override;
+    void DoPolygon(std::span<const QPoint> points) override;
+    void DoImage(const TRect& rect, const QImage& image) override;
+    void DoText(const TextRun& run) override;
+    void ClipChanged() override;
+
+private:
+    void FillWithBrush(const QRect& rect);
+    void StrokeLine(QPoint from, QPoint to, int& dashPhase);
+    void ThinLine(QPoint from, QPoint to, int& dashPhase);
+    void WideLine(QPoint from, QPoint to, int width);
+
+    QPainter& painter_;
+    QRegion surface_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// A canvas that paints nothing and keeps every drawing call in order, with the state it was made in:
+// the page's metafile for the preview's text search (each text output with its string, font and
+// bounds) and the witness of drawing tests. It measures text like any canvas, at its resolution.
+#include "platform/canvas.h"
+
+#include <vector>
+
+struct CanvasRecord {
+    enum class Kind { Line, Rectangle, FillRect, FrameRect, Polygon, Image, Text };
+
+    Kind kind = Kind::Line;
+    Pen pen;
+    Brush brush;
+    BackgroundMode backgroundMode = bkOpaque;
+    TColor backgroundColor = clWhite;
+    std::optional<QRegion> clip;
+    QPoint from;                 // Line
+    QPoint to;                   // Line: the end point, not painted
+    TRect rect;                  // Rectangle, FillRect, FrameRect, Image; Text: its bounds
+    std::vector<QPoint> points;  // Polygon
+    QImage image;                // Image
+    std::optional<TextRun> text; // Text
+};
+
+class RecordingCanvas final : public Canvas {
+public:
+    explicit RecordingCanvas(int dpi = 96, const TextMetrics* metrics = nullptr);
+
+    const std::vector<CanvasRecord>& Records() const { return records_; }
+    // The text outputs alone, in order.
+    std::vector<const TextRun*> TextRuns() const;
+    void Clear() { records_.clear(); }
+
+protected:
+    std::optional<QRegion> SurfaceArea() const override { return std::nullopt; }
+    void DoLine(QPoint from, QPoint to) override;
+    void DoRectangle(const TRect& rect) override;
+    void DoFillRect(const TRect& rect) override;
+    void DoFrameRect(const TRect& rect) override;
+    void DoPolygon(std::span<const QPoint> points) override;
+    void DoImage(const TRect& rect, const QImage& image) override;
+    void DoText(const TextRun& run) override;
+
+private:
+    CanvasRecord& Add(CanvasRecord::Kind kind);
+
+    std::vector<CanvasRecord> records_;
+};

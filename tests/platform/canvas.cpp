@@ -1,0 +1,437 @@
+// The canvas's pixels: rectangles and lines without their end, pen widths and dashes as the stored
+// frames expect them, the two frame techniques of report objects, clipping, images, and text at its
+// reference point.
+#include "platform/canvas.h"
+#include "platform/rounding.h"
+
+#include <QDir>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TColor kPaper = clWhite;
+
+// A small white image with a canvas on it; rows of it read back as text, one character a pixel.
+class CanvasPixels : public ::testing::Test {
+protected:
+    explicit CanvasPixels(int width = 64, int height = 48) : image_(width, height, QImage::Format_RGB32)
+    {
+        image_.fill(Qt::white);
+        painter_ = std::make_unique<QPainter>(&image_);
+        canvas_ = std::make_unique<PainterCanvas>(*painter_);
+    }
+
+    TColor At(int x, int y) const { return FromQColor(image_.pixelColor(x, y)); }
+
+    // Row y from x0 to x1 (exclusive): '.' paper, '#' black, 'r' red, 'b' blue, '?' anything else.
+    std::string Row(int y, int x0, int x1) const
+    {
+        std::string row;
+        for (int x = x0; x < x1; ++x)
+            row += Symbol(At(x, y));
+        return row;
+    }
+    std::string Column(int x, int y0, int y1) const
+    {
+        std::string column;
+        for (int y = y0; y < y1; ++y)
+            column += Symbol(At(x, y));
+        return column;
+    }
+
+    static char Symbol(TColor color)
+    {
+        switch (color) {
+        case kPaper: return '.';
+        case clBlack: return '#';
+        case clRed: return 'r';
+        case clBlue: return 'b';
+        default: return '?';
+        }
+    }
+
+    void UsePen(TColor color, int width, int style = psSolid) { canvas_->SetPen(Pen{color, width, style}); }
+    void Line(int x1, int y1, int x2, int y2)
+    {
+        canvas_->MoveTo(x1, y1);
+        canvas_->LineTo(x2, y2);
+    }
+
+    QImage image_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<PainterCanvas> canvas_;
+};
+
+TEST_F(CanvasPixels, RectanglesLeaveOutTheirRightAndBottomEdge)
+{
+    canvas_->SetBrushColor(clRed);
+    canvas_->FillRect(TRect{2, 1, 6, 3});
+    EXPECT_EQ(Row(1, 0, 8), "..rrrr..");
+    EXPECT_EQ(Column(2, 0, 4), ".rr.");
+
+    // Outline in the pen, inside in the brush, both within (left, top)-(right, bottom).
+    UsePen(clBlack, 1);
+    canvas_->Rectangle(TRect{2, 10, 8, 14});
+    EXPECT_EQ(Row(10, 0, 10), "..######..");
+    EXPECT_EQ(Row(11, 0, 10), "..#rrrr#..");
+    EXPECT_EQ(Row(13, 0, 10), "..######..");
+    EXPECT_EQ(Row(14, 0, 10), "..........");
+
+    // Without a pen the inside is one pixel smaller on the right and bottom.
+    UsePen(clBlack, 1, psClear);
+    canvas_->Rectangle(TRect{2, 20, 8, 24});
+    EXPECT_EQ(Row(20, 0, 10), "..rrrrr...");
+    EXPECT_EQ(Column(2, 19, 25), ".rrr..");
+
+    // FrameRect is a one-pixel border in the brush.
+    canvas_->SetBrushColor(clBlue);
+    canvas_->FrameRect(TRect{2, 30, 7, 34});
+    EXPECT_EQ(Row(30, 0, 8), "..bbbbb.");
+    EXPECT_EQ(Row(31, 0, 8), "..b...b.");
+    EXPECT_EQ(Row(33, 0, 8), "..bbbbb.");
+
+    // A wide psInsideFrame pen stays inside the rectangle.
+    canvas_->SetBrushStyle(bsClear);
+    UsePen(clBlack, 2, psInsideFrame);
+    canvas_->Rectangle(TRect{20, 2, 27, 8});
+    EXPECT_EQ(Row(1, 18, 29), "...........");
+    EXPECT_EQ(Row(2, 18, 29), "..#######..");
+    EXPECT_EQ(Row(4, 18, 29), "..##...##..");
+    EXPECT_EQ(Row(7, 18, 29), "..#######..");
+}
+
+TEST_F(CanvasPixels, LinesLeaveOutTheirEndPoint)
+{
+    UsePen(clBlack, 1);
+    Line(2, 1, 7, 1);
+    EXPECT_EQ(Row(1, 0, 9), "..#####..");
+    Line(7, 3, 2, 3); // drawn backwards: the start is painted, the end left out
+    EXPECT_EQ(Row(3, 0, 9), "...#####.");
+    Line(4, 5, 4, 9);
+    EXPECT_EQ(Column(4, 4, 10), ".####.");
+    Line(10, 10, 13, 13);
+    EXPECT_EQ(At(10, 10), clBlack);
+    EXPECT_EQ(At(12, 12), clBlack);
+    EXPECT_EQ(At(13, 13), kPaper);
+    Line(20, 20, 20, 20);
+    EXPECT_EQ(At(20, 20), kPaper);
+    EXPECT_EQ(canvas_->PenPos(), QPoint(20, 20));
+}
+
+TEST_F(CanvasPixels, WidePensAreCentredWithTheOddPixelAboveAndRoundEnds)
+{
+    // One row per width: the rows a horizontal line at y = 20 covers, and its columns at that row.
+    const struct {
+        int width;
+        int firstRow;
+        int lastRow;
+        std::string row; // columns 8..22 of row 20 for a line from 10 to 20
+    } cases[] = {
+        {0, 20, 20, "..##########..."},
+        {1, 20, 20, "..##########..."},
+        {2, 19, 20, ".############.."},
+        {3, 19, 21, ".#############."},
+        {4, 18, 21, "##############."},
+    };
+    for (const auto& c : cases) {
+        image_.fill(Qt::white);
+        UsePen(clBlack, c.width, psDash); // wider than 1 draws solid whatever the style
+        Line(10, 20, 20, 20);
+        EXPECT_EQ(Row(20, 8, 23), c.row) << c.width;
+        for (int y = 15; y < 26; ++y)
+            EXPECT_EQ(At(15, y) == clBlack, y >= c.firstRow && y <= c.lastRow) << c.width << " row " << y;
+    }
+}
+
+TEST_F(CanvasPixels, DashPatternsOfOnePixelPensAndTheirGaps)
+{
+    const struct {
+        int style;
+        std::string first30;
+    } cases[] = {
+        {psSolid, "##############################"},
+        {psDash, "##################------######"},
+        {psDot, "###---###---###---###---###---"},
+        {psDashDot, "#########------###------######"},
+        {psDashDotDot, "#########---###---###---######"},
+        {psClear, "------------------------------"},
+    };
+    for (const auto& c : cases) {
+        image_.fill(Qt::white);
+        UsePen(clBlack, 1, c.style);
+        // Opaque background: the gaps take the background colour, set with the brush.
+        canvas_->SetBrushColor(clRed);
+        Line(0, 2, 40, 2);
+        // Transparent background: the gaps keep what was there.
+        canvas_->SetBackgroundMode(bkTransparent);
+        Line(0, 4, 40, 4);
+        std::string opaque = c.first30;
+        std::string transparent = c.first30;
+        for (char& ch : opaque)
+            ch = ch == '-' ? (c.style == psClear ? '.' : 'r') : ch;
+        for (char& ch : transparent)
+            ch = ch == '-' ? '.' : ch;
+        EXPECT_EQ(Row(2, 0, 30), opaque) << c.style;
+        EXPECT_EQ(Row(4, 0, 30), transparent) << c.style;
+    }
+    // Vertical lines dash the same way.
+    image_.fill(Qt::white);
+    UsePen(clBlack, 1, psDot);
+    canvas_->SetBrushColor(clRed);
+    Line(5, 0, 5, 12);
+    EXPECT_EQ(Column(5, 0, 13), "###rrr###rrr.");
+}
+
+// Frame edges as report objects draw them: at a zoom the pen width is the rounded scaled frame
+// width, dashed frames are several one-pixel lines, double frames three lines D pixels apart.
+TEST_F(CanvasPixels, FrameEdgesAtZoomOneAndOneAndAHalf)
+{
+    for (const double zoom : {1.0, 1.5}) {
+        image_.fill(Qt::white);
+        const int width = RoundHalfEven32(1 * zoom);
+        // Two objects side by side, Left 0 and 10, Width 10, shifted by 2: edges at the scaled lefts.
+        const int rightOfFirst = 2 + RoundHalfEven32(10 * zoom);
+        canvas_->SetBrushColor(clRed);
+        canvas_->FillRect(TRect{2, 4, rightOfFirst, 10});
+        UsePen(clBlack, width);
+        Line(rightOfFirst, 4, rightOfFirst, 10); // first object's right edge
+        Line(rightOfFirst, 4, rightOfFirst, 10); // second object's left edge, the same column
+        if (zoom == 1.0) {
+            EXPECT_EQ(Row(6, 9, 15), "rrr#..");
+        } else {
+            // Width 2 covers the edge's column and the one to its left: the fill's last column.
+            EXPECT_EQ(rightOfFirst, 17);
+            EXPECT_EQ(Row(6, 12, 20), "rrrr##..");
+        }
+    }
+}
+
+TEST_F(CanvasPixels, DashedAndDoubleEdgesAsObjectsDrawThem)
+{
+    // A dashed frame of width 3: three one-pixel dashed lines at offsets -1, 0 and +1; the brush
+    // colour (the object's fill) paints the gaps.
+    canvas_->SetBrushColor(clRed);
+    UsePen(clBlack, 1, psDash);
+    for (int i = 0; i < 3; ++i)
+        Line(0, 10 - 3 / 2 + i, 30, 10 - 3 / 2 + i);
+    for (int y : {9, 10, 11})
+        EXPECT_EQ(Row(y, 16, 26), "##rrrrrr##") << y;
+    EXPECT_EQ(Row(8, 16, 26), "..........");
+
+    // psDouble with frame width 2: strokes of width 2 at Y - 2, Y and Y + 2, the middle one in the
+    // fill colour.
+    const int d = 2;
+    const int y = 30;
+    const TColor colours[] = {clBlack, clRed, clBlack};
+    for (int i = 0; i < 3; ++i) {
+        UsePen(colours[i], d);
+        Line(5, y - d + i * d, 25, y - d + i * d);
+    }
+    EXPECT_EQ(Column(15, 26, 34), ".##rr##.");
+}
+
+TEST_F(CanvasPixels, ClipRegionsIntersectExcludeAndRestore)
+{
+    canvas_->Save();
+    canvas_->IntersectClipRect(TRect{4, 0, 12, 48});
+    canvas_->IntersectClipRect(TRect{0, 2, 64, 6});
+    EXPECT_TRUE(canvas_->RectVisible(TRect{10, 5, 20, 9}));
+    EXPECT_FALSE(canvas_->RectVisible(TRect{12, 2, 20, 6}));
+    canvas_->SetBrushColor(clRed);
+    canvas_->FillRect(TRect{0, 0, 64, 48});
+    EXPECT_EQ(Row(3, 0, 14), "....rrrrrrrr..");
+    EXPECT_EQ(Column(5, 0, 8), "..rrrr..");
+    canvas_->Restore();
+    EXPECT_FALSE(canvas_->HasClipRegion());
+
+    canvas_->ExcludeClipRect(TRect{2, 10, 5, 20});
+    canvas_->SetBrushColor(clBlue);
+    canvas_->FillRect(TRect{0, 12, 8, 13});
+    EXPECT_EQ(Row(12, 0, 9), "bb...bbb.");
+    canvas_->ResetClipRegion();
+    // Outside the image nothing is visible.
+    EXPECT_FALSE(canvas_->RectVisible(TRect{64, 0, 80, 10}));
+    EXPECT_FALSE(canvas_->RectVisible(TRect{5, 5, 5, 10}));
+}
+
+TEST_F(CanvasPixels, PolygonsBrushesAndImages)
+{
+    // A barcode bar: corners (x, 0), (x, h), (x + d - 1, h), (x + d - 1, 0), pen and brush alike,
+    // covers d columns and h + 1 rows.
+    UsePen(clBlack, 1);
+    canvas_->SetBrushColor(clBlack);
+    const QPoint bar[] = {{4, 2}, {4, 8}, {6, 8}, {6, 2}};
+    canvas_->Polygon(bar);
+    EXPECT_EQ(Row(5, 2, 9), "..###..");
+    EXPECT_EQ(Column(5, 0, 10), "..#######.");
+
+    // A pattern brush tiles its image from the surface's origin.
+    QImage checker(2, 2, QImage::Format_RGB32);
+    checker.setPixelColor(0, 0, Qt::white);
+    checker.setPixelColor(1, 1, Qt::white);
+    checker.setPixelColor(1, 0, Qt::red);
+    checker.setPixelColor(0, 1, Qt::red);
+    canvas_->SetBrush(Brush{clWhite, bsSolid, checker});
+    canvas_->FillRect(TRect{11, 20, 16, 22});
+    EXPECT_EQ(Row(20, 10, 17), ".r.r.r.");
+    EXPECT_EQ(Row(21, 10, 17), "..r.r..");
+
+    // StretchDraw takes the nearest source pixel.
+    canvas_->StretchDraw(TRect{30, 30, 34, 34}, checker);
+    EXPECT_EQ(Row(30, 30, 34), "..rr");
+    EXPECT_EQ(Row(33, 30, 34), "rr..");
+    canvas_->Draw(40, 30, checker);
+    EXPECT_EQ(Row(30, 40, 42), ".r");
+
+    // clNone paints nothing, system colours paint their fixed values.
+    UsePen(clNone, 1);
+    Line(0, 40, 20, 40);
+    EXPECT_EQ(Row(40, 0, 20), std::string(20, '.'));
+    canvas_->SetBrush(Brush{clBtnFace});
+    canvas_->FillRect(TRect{0, 42, 2, 43});
+    EXPECT_EQ(At(0, 42), 0xF0F0F0);
+}
+
+// The box of the pixels that differ from the paper.
+QRect InkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != Qt::white)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+class CanvasText : public CanvasPixels {
+protected:
+    CanvasText() : CanvasPixels(200, 120) {}
+};
+
+TEST_F(CanvasText, TextStandsAtItsTopLeftReferencePoint)
+{
+    canvas_->SetFont(Font{"Arial", 10, -13});
+    canvas_->SetBackgroundMode(bkTransparent);
+    canvas_->TextOut(20, 30, "Hg");
+    const FontMetrics& metrics = canvas_->GetTextMetrics();
+    const QRect ink = InkBox(image_);
+    // H's top reaches close to the em square's top, g's tail stays in the descent.
+    EXPECT_GE(ink.left(), 20);
+    EXPECT_LE(ink.left(), 22);
+    EXPECT_GE(ink.top(), 30 + metrics.internalLeading - 1);
+    EXPECT_LE(ink.top(), 30 + metrics.internalLeading + 2);
+    EXPECT_LE(ink.bottom(), 30 + metrics.height - 1);
+    EXPECT_GT(ink.bottom(), 30 + metrics.ascent);
+    EXPECT_LE(ink.right(), 20 + canvas_->TextWidth("Hg"));
+    EXPECT_EQ(canvas_->PenPos(), QPoint(20 + canvas_->TextWidth("Hg"), 30));
+
+    // An opaque background fills exactly the text cell.
+    image_.fill(Qt::white);
+    canvas_->SetBackgroundMode(bkOpaque);
+    canvas_->SetBackgroundColor(clRed);
+    canvas_->TextOut(20, 30, "Hg");
+    EXPECT_EQ(InkBox(image_), QRect(20, 30, canvas_->TextWidth("Hg"), metrics.height));
+}
+
+TEST_F(CanvasText, ClippedOutputStaysInItsRectangle)
+{
+    canvas_->SetFont(Font{"Arial", 20});
+    canvas_->SetBrushStyle(bsClear);
+    canvas_->ExtTextOut(10, 10, kEtoClipped, TRect{15, 15, 40, 25}, "WWWW");
+    const QRect ink = InkBox(image_);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(QRect(15, 15, 25, 10).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+
+    // TextRect with a brush fills its rectangle with the background first.
+    image_.fill(Qt::white);
+    canvas_->SetBrushColor(clBlue);
+    canvas_->TextRect(TRect{50, 50, 60, 55}, 50, 50, "W");
+    EXPECT_EQ(InkBox(image_), QRect(50, 50, 10, 5));
+}
+
+TEST_F(CanvasText, RotatedTextRunsUpwardFromItsReferencePoint)
+{
+    Font font{"Arial", 10, -13};
+    font.escapement = 900;
+    canvas_->SetFont(font);
+    canvas_->SetBackgroundMode(bkTransparent);
+    canvas_->TextOut(50, 100, "Text");
+    const int width = canvas_->TextWidth("Text");
+    const QRect ink = InkBox(image_);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 50);
+    EXPECT_LE(ink.right(), 50 + canvas_->GetTextMetrics().height);
+    EXPECT_LE(ink.bottom(), 100);
+    EXPECT_GE(ink.top(), 100 - width);
+    EXPECT_GT(ink.height(), ink.width());
+}
+
+TEST_F(CanvasText, CharacterExtraAndJustificationMoveTheGlyphs)
+{
+    canvas_->SetFont(Font{"Arial", 10, -13});
+    canvas_->SetBackgroundMode(bkTransparent);
+    const int plain = canvas_->TextWidth("a b");
+    canvas_->SetTextCharacterExtra(3);
+    EXPECT_EQ(canvas_->TextWidth("a b"), plain + 9);
+    canvas_->SetTextCharacterExtra(0);
+    canvas_->SetTextJustification(20, 1);
+    EXPECT_EQ(canvas_->TextWidth("a b"), plain + 20);
+    canvas_->TextOut(10, 10, "a b");
+    canvas_->SetTextJustification(0, 0);
+    // The b moved by the justification: its ink ends near the justified width.
+    const QRect ink = InkBox(image_);
+    EXPECT_GT(ink.right(), 10 + plain + 15);
+    EXPECT_LE(ink.right(), 10 + plain + 20);
+}
+
+// A sample page to look at: frames, dashes, a double edge, Cyrillic in code page 1251, Central
+// European text in a font of charset 238, rotated and clipped text. Written to the temp folder.
+TEST(CanvasSample, RendersAPageToLookAt)
+{
+    QImage image(400, 260, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    {
+        PainterCanvas canvas(painter);
+        canvas.SetBrushColor(0xE0F0FF);
+        canvas.SetPen(Pen{clBlack, 1});
+        canvas.Rectangle(TRect{10, 10, 390, 60});
+        canvas.SetBackgroundMode(bkTransparent);
+        canvas.SetFont(Font{"Arial", 12, 0, fsBold, clNavy, kRussianCharset});
+        canvas.TextOut(16, 16, "\xCE\xF2\xF7\xE5\xF2 \xEE \xEF\xF0\xEE\xE4\xE0\xE6\xE0\xF5"); // Отчет о продажах
+        canvas.SetFont(Font{"Times New Roman", 11, 0, fsItalic, clMaroon, kEastEuropeCharset});
+        canvas.TextOut(16, 38, "\xA3\xF3\x64\xBF \xB9\x9C\x63\x69\x65"); // Łódź ąście
+        canvas.SetPen(Pen{clBlack, 1, psDash});
+        canvas.SetBrushColor(clYellow);
+        for (int i = 0; i < 3; ++i) {
+            canvas.MoveTo(10, 80 - 1 + i);
+            canvas.LineTo(390, 80 - 1 + i);
+        }
+        const TColor doubleColours[] = {clBlack, clWhite, clBlack};
+        for (int i = 0; i < 3; ++i) {
+            canvas.SetPen(Pen{doubleColours[i], 2});
+            canvas.MoveTo(10, 100 - 2 + 2 * i);
+            canvas.LineTo(390, 100 - 2 + 2 * i);
+        }
+        canvas.SetPen(Pen{clRed, 3});
+        canvas.SetBrushStyle(bsClear);
+        canvas.Rectangle(TRect{20, 120, 120, 240});
+        Font rotated{"Courier New", 10};
+        rotated.escapement = 900;
+        canvas.SetFont(rotated);
+        canvas.TextOut(30, 230, "12345678");
+        canvas.SetFont(Font{"Arial", 10, 0, fsUnderline});
+        canvas.ExtTextOut(140, 130, kEtoClipped, TRect{140, 130, 220, 150}, "Clipped to eighty pixels wide");
+        canvas.SetFont(Font{"Arial", 10, 0, fsStrikeOut, clGreen});
+        canvas.SetTextJustification(60, 2);
+        canvas.TextOut(140, 160, "justified by sixty");
+        canvas.SetTextJustification(0, 0);
+    }
+    painter.end();
+    const QString path = QDir::temp().filePath("talwick-canvas-sample.png");
+    ASSERT_TRUE(image.save(path));
+    EXPECT_FALSE(InkBox(image).isEmpty());
+}
+
+} // namespace
