@@ -1,0 +1,26 @@
+#pragma once
+// The document settings of one printer in a small dialog: paper size, orientation and paper source,
+// each offered only when the printer honours it. It edits a copy; the caller hands the copy to the
+// printer when the dialog is confirmed.
+#include "platform/printer_device.h"
+
+#include <QDialog>
+
+class QComboBox;
+
+class PrinterPropertiesDialog : public QDialog {
+public:
+    PrinterPropertiesDialog(const QString& printerName, std::vector<PrinterPaper> papers, std::vector<PrinterBin> bins,
+                            const PrinterDeviceMode& mode, QWidget* parent = nullptr);
+
+    // The settings as the dialog shows them; what it does not show is kept from the mode it was given.
+    PrinterDeviceMode Mode() const;
+
+private:
+    std::vector<PrinterPaper> papers_;
+    std::vector<PrinterBin> bins_;
+    PrinterDeviceMode mode_;
+    QComboBox* paperBox_ = nullptr;
+    QComboBox* orientationBox_ = nullptr;
+    QComboBox* binBox_ = nullptr;
+};
