@@ -1,0 +1,106 @@
+#pragma once
+// The value that expressions, scripts, report variables and database fields pass around, with the
+// platform's conversion and operator rules and its messages. A variant holds no 64-bit integer: integer
+// results that leave the 32-bit range become floating-point.
+#include "platform/format.h"
+
+#include <compare>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+enum class VariantType : std::uint8_t { Empty, Null, Integer, Double, Currency, Boolean, String, DateTime };
+
+// The type's name as the platform's messages print it: "Empty", "Null", "Integer", "Double",
+// "Currency", "Boolean", "String", "Date".
+const char* VariantTypeName(VariantType type);
+
+// "Invalid variant operation", "Could not convert variant of type (%s) into type (%s)", ...
+class VariantError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Variant {
+public:
+    Variant() noexcept {} // unassigned
+    Variant(std::int32_t value) noexcept : type_(VariantType::Integer) { integer_ = value; }
+    Variant(double value) noexcept : type_(VariantType::Double) { double_ = value; }
+    Variant(bool value) noexcept : type_(VariantType::Boolean) { boolean_ = value; }
+    Variant(std::string value) noexcept : type_(VariantType::String), string_(std::move(value)) {}
+    Variant(std::string_view value) : type_(VariantType::String), string_(value) {}
+    Variant(const char* value) : type_(VariantType::String), string_(value) {}
+    // A single character would silently become an integer.
+    Variant(char) = delete;
+
+    static Variant Null();
+    // Integer when the value fits 32 bits, floating-point otherwise.
+    static Variant FromInt64(std::int64_t value);
+    // Currency is a fixed-point number with four decimals, held scaled by 10000.
+    static Variant FromCurrency(std::int64_t scaled);
+    static Variant FromDateTime(double days);
+
+    VariantType Type() const { return type_; }
+    bool IsEmpty() const { return type_ == VariantType::Empty; }
+    bool IsNull() const { return type_ == VariantType::Null; }
+    bool IsString() const { return type_ == VariantType::String; }
+
+    // The stored value; valid only for the matching type.
+    std::int32_t IntegerValue() const { return integer_; }
+    double DoubleValue() const { return double_; } // also date-time
+    std::int64_t CurrencyValue() const { return currency_; }
+    bool BooleanValue() const { return boolean_; }
+    const std::string& StringValue() const { return string_; }
+
+    // Conversions. Unassigned gives "", 0 or False; Null gives "" as text and fails otherwise.
+    // Booleans read as "True"/"False" and -1/0; texts "True" and "False" read back as Booleans.
+    std::string ToString(const FormatSettings& settings = DefaultFormatSettings()) const;
+    double ToDouble(const FormatSettings& settings = DefaultFormatSettings()) const;
+    // Floating-point values round halves to even; outside 32 bits is an overflow error.
+    std::int32_t ToInteger(const FormatSettings& settings = DefaultFormatSettings()) const;
+    bool ToBoolean(const FormatSettings& settings = DefaultFormatSettings()) const;
+    std::int64_t ToCurrency(const FormatSettings& settings = DefaultFormatSettings()) const;
+    // Texts are read as a date and time, then as a number.
+    double ToDateTime(const FormatSettings& settings = DefaultFormatSettings()) const;
+
+    // The same type and value (no conversion): for tests and change detection.
+    bool Identical(const Variant& other) const;
+
+private:
+    VariantType type_ = VariantType::Empty;
+    union {
+        std::int64_t currency_ = 0;
+        std::int32_t integer_;
+        double double_;
+        bool boolean_;
+    };
+    std::string string_;
+};
+
+// Arithmetic by the pair of types: unassigned fails with "Invalid variant operation"; Null gives Null;
+// a date-time makes the operation floating-point (a date-time plus or minus a number is a date-time,
+// the difference of two date-times a number of days); otherwise currency makes it currency; integers
+// and Booleans (True is -1) stay integer; all else, texts included, is floating-point. Add joins two texts.
+Variant VariantAdd(const Variant& a, const Variant& b, const FormatSettings& settings = DefaultFormatSettings());
+Variant VariantSubtract(const Variant& a, const Variant& b, const FormatSettings& settings = DefaultFormatSettings());
+Variant VariantMultiply(const Variant& a, const Variant& b, const FormatSettings& settings = DefaultFormatSettings());
+// Always floating-point (or Null); dividing by zero fails with "Floating point division by zero".
+Variant VariantDivide(const Variant& a, const Variant& b, const FormatSettings& settings = DefaultFormatSettings());
+// Logical or of two Booleans (or a Boolean and a text), else bitwise or of the integer conversions.
+Variant VariantOr(const Variant& a, const Variant& b, const FormatSettings& settings = DefaultFormatSettings());
+Variant VariantNegate(const Variant& a, const FormatSettings& settings = DefaultFormatSettings());
+
+// Null equals Null and is below everything else; two texts compare byte by byte (case matters); a
+// text and a Boolean, or two Booleans, compare as Booleans (False below True); other pairs compare as
+// numbers by the arithmetic rules above. Unordered only for NaN.
+std::partial_ordering VariantCompare(const Variant& a, const Variant& b,
+                                     const FormatSettings& settings = DefaultFormatSettings());
+
+inline Variant operator+(const Variant& a, const Variant& b) { return VariantAdd(a, b); }
+inline Variant operator-(const Variant& a, const Variant& b) { return VariantSubtract(a, b); }
+inline Variant operator*(const Variant& a, const Variant& b) { return VariantMultiply(a, b); }
+inline Variant operator/(const Variant& a, const Variant& b) { return VariantDivide(a, b); }
+inline Variant operator-(const Variant& a) { return VariantNegate(a); }
+inline bool operator==(const Variant& a, const Variant& b) { return VariantCompare(a, b) == 0; }
+inline std::partial_ordering operator<=>(const Variant& a, const Variant& b) { return VariantCompare(a, b); }
