@@ -49,10 +49,17 @@ enum PenStyle : int {
     psInsideFrame = 6 // solid; a Rectangle keeps the whole width inside its bounds
 };
 
+// How a pen's pixels combine with what is there.
+enum PenMode : int {
+    pmCopy = 4, // the pen's colour
+    pmXor = 14, // the pen's colour exclusive-or the pixel: drawn twice, the pixels come back
+};
+
 struct Pen {
     TColor color = clBlack;
     int width = 1; // pixels; 0 draws like 1; above 1 the style draws solid
     int style = psSolid; // PenStyle; other values draw solid
+    int mode = pmCopy;   // PenMode; other values copy
 
     bool operator==(const Pen&) const = default;
 };

@@ -205,11 +205,16 @@ void PainterCanvas::StrokeLine(QPoint from, QPoint to, int& dashPhase)
     const Pen& pen = GetPen();
     if (pen.style == psClear)
         return;
+    const bool exclusiveOr = pen.mode == pmXor;
+    if (exclusiveOr)
+        painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     const int width = EffectiveWidth(pen);
     if (width > 1)
         WideLine(from, to, width);
     else
         ThinLine(from, to, dashPhase);
+    if (exclusiveOr)
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void PainterCanvas::DoLine(QPoint from, QPoint to)

@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +146,19 @@ TEST_F(CanvasPixels, WidePensAreCentredWithTheOddPixelAboveAndRoundEnds)
         for (int y = 15; y < 26; ++y)
             EXPECT_EQ(At(15, y) == clBlack, y >= c.firstRow && y <= c.lastRow) << c.width << " row " << y;
     }
+}
+
+TEST_F(CanvasPixels, AnExclusiveOrPenDrawnTwiceLeavesNoTrace)
+{
+    canvas_->SetBrushColor(clRed);
+    canvas_->FillRect(TRect{0, 0, 4, 2});
+    canvas_->SetPen(Pen{clWhite, 1, psSolid, pmXor});
+    Line(0, 1, 8, 1);
+    // White exclusive-or red is cyan, exclusive-or white is black.
+    EXPECT_EQ(At(0, 1), clAqua);
+    EXPECT_EQ(At(6, 1), clBlack);
+    Line(0, 1, 8, 1);
+    EXPECT_EQ(Row(1, 0, 9), "rrrr.....");
 }
 
 TEST_F(CanvasPixels, DashPatternsOfOnePixelPensAndTheirGaps)
@@ -334,6 +351,26 @@ TEST_F(CanvasText, TextStandsAtItsTopLeftReferencePoint)
     EXPECT_EQ(InkBox(image_), QRect(20, 30, canvas_->TextWidth("Hg"), metrics.height));
 }
 
+TEST_F(CanvasText, GlyphsStandWhereTheyWereMeasured)
+{
+    // A string drawn at once paints the same pixels as its characters drawn one by one at the
+    // positions the canvas measured: no kerning, no fractional pen, no re-positioning by Qt.
+    canvas_->SetFont(Font{"Times New Roman", 11, 0, 0, clBlack, kRussianCharset});
+    canvas_->SetBackgroundMode(bkTransparent);
+    const std::string text = "AVATAR To \xCF\xF0\xE8\xE2\xE5\xF2 fi";
+    canvas_->TextOut(7, 20, text);
+    const QImage whole = image_.copy();
+    image_.fill(Qt::white);
+    int x = 7;
+    for (char c : text) {
+        const std::string one(1, c);
+        canvas_->TextOut(x, 20, one);
+        x += canvas_->TextWidth(one);
+    }
+    EXPECT_EQ(x, 7 + canvas_->TextWidth(text));
+    EXPECT_TRUE(image_ == whole);
+}
+
 TEST_F(CanvasText, ClippedOutputStaysInItsRectangle)
 {
     canvas_->SetFont(Font{"Arial", 20});
@@ -383,6 +420,32 @@ TEST_F(CanvasText, CharacterExtraAndJustificationMoveTheGlyphs)
     const QRect ink = InkBox(image_);
     EXPECT_GT(ink.right(), 10 + plain + 15);
     EXPECT_LE(ink.right(), 10 + plain + 20);
+}
+
+TEST(CanvasPrinter, FontsKeepTheirPointSizeAtThePrintersResolution)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath("page.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(600);
+        QPainter painter(&writer);
+        PainterCanvas canvas(painter, CanvasKind::Printer);
+        EXPECT_EQ(canvas.Kind(), CanvasKind::Printer);
+        EXPECT_EQ(canvas.DpiY(), 600);
+        canvas.SetFont(Font{"Arial", 12, 0, 0, clBlack, kRussianCharset});
+        EXPECT_EQ(canvas.GetTextMetrics().emHeight, 100);
+        canvas.SetBackgroundMode(bkTransparent);
+        canvas.TextOut(600, 600, "\xCF\xF0\xE8\xE2\xE5\xF2 world"); // Привет
+    }
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QProcess process;
+    process.start(pdftotext, {pdf, "-"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).contains(QString::fromUtf8("Привет world")));
 }
 
 // A sample page to look at: frames, dashes, a double edge, Cyrillic in code page 1251, Central

@@ -16,6 +16,14 @@ int Width(const FontFace& face, const QString& text)
     return face.Width(text);
 }
 
+// A canvas on a small image; metrics null takes the current backend.
+struct ImageCanvas {
+    explicit ImageCanvas(const TextMetrics* metrics = nullptr) : canvas(painter, CanvasKind::Raster, metrics) {}
+    QImage image{8, 8, QImage::Format_RGB32};
+    QPainter painter{&image};
+    PainterCanvas canvas;
+};
+
 TEST(TextMetrics, WindowsFaceNamesReachTheirLiberationFaces)
 {
     const struct {
@@ -41,10 +49,9 @@ TEST(TextMetrics, WindowsFaceNamesReachTheirLiberationFaces)
 
 TEST(TextMetrics, ArialTenPointAtNinetySixDpi)
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    QPainter painter(&image);
     FontTextMetrics metrics;
-    PainterCanvas canvas(painter, CanvasKind::Raster, &metrics);
+    ImageCanvas surface(&metrics);
+    PainterCanvas& canvas = surface.canvas;
     ASSERT_EQ(canvas.DpiY(), 96);
     canvas.SetFont(Font{"Arial", 10});
     const FontMetrics& m = canvas.GetTextMetrics();
@@ -94,10 +101,9 @@ TEST(TextMetrics, HeightsBySizeEmAndCell)
 
 TEST(TextMetrics, CodePageTextIsMeasuredInTheFontsCharset)
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    QPainter painter(&image);
     FontTextMetrics metrics;
-    PainterCanvas canvas(painter, CanvasKind::Raster, &metrics);
+    ImageCanvas surface(&metrics);
+    PainterCanvas& canvas = surface.canvas;
     const auto face = metrics.Face(Font{}, -13);
     // The same bytes are Russian in charset 204 and Western in charset 0.
     const std::string bytes = "\xCF\xF0\xE8\xE2\xE5\xF2"; // Привет in code page 1251
@@ -115,9 +121,8 @@ TEST(TextMetrics, FixedWidthBackendMeasuresWithoutFonts)
     const FixedWidthTextMetrics fixed(7, 10, 3);
     {
         ScopedTextMetrics scope(fixed);
-        QImage image(8, 8, QImage::Format_RGB32);
-        QPainter painter(&image);
-        PainterCanvas canvas(painter);
+        ImageCanvas surface;
+        PainterCanvas& canvas = surface.canvas;
         EXPECT_EQ(&canvas.Metrics(), &fixed);
         for (const Font& font : {Font{"Arial", 10}, Font{"Times New Roman", 30, 0, fsBold}}) {
             canvas.SetFont(font);
@@ -130,19 +135,16 @@ TEST(TextMetrics, FixedWidthBackendMeasuresWithoutFonts)
         // Its glyphs still draw.
         EXPECT_TRUE(canvas.CurrentFace().GlyphFont().isValid());
     }
-    QImage image(8, 8, QImage::Format_RGB32);
-    QPainter painter(&image);
-    PainterCanvas canvas(painter);
-    EXPECT_NE(&canvas.Metrics(), &fixed);
+    ImageCanvas outside;
+    EXPECT_NE(&outside.canvas.Metrics(), &fixed);
 }
 
 TEST(TextMetrics, MultiLineMeasuringWithPrefixes)
 {
     const FixedWidthTextMetrics fixed(5, 8, 2);
     ScopedTextMetrics scope(fixed);
-    QImage image(8, 8, QImage::Format_RGB32);
-    QPainter painter(&image);
-    PainterCanvas canvas(painter);
+    ImageCanvas surface;
+    PainterCanvas& canvas = surface.canvas;
     const TRect area{10, 20, 10 + 50, 20};
     const struct {
         const char* text;
