@@ -1,0 +1,38 @@
+#pragma once
+// TfrBandView: the band of a design page. Its kind lives in FrameTyp and its data source or group
+// condition in FormatText; page building makes a run-time band from it.
+#include "report/view.h"
+
+#include <cstdint>
+#include <string>
+
+namespace band_flag {
+constexpr std::uint16_t kStretched = 0x1;
+constexpr std::uint16_t kFormNewPage = 0x2;
+constexpr std::uint16_t kPrintIfSubsetEmpty = 0x4;
+constexpr std::uint16_t kBreaked = 0x8;
+constexpr std::uint16_t kOnFirstPage = 0x10;
+constexpr std::uint16_t kOnLastPage = 0x20;
+constexpr std::uint16_t kRepeatHeader = 0x40;
+constexpr std::uint16_t kPrintChildIfInvisible = 0x80;
+} // namespace band_flag
+
+class TfrBandView : public TfrView {
+public:
+    TfrBandView();
+
+    std::string ClassName() const override { return "TfrBandView"; }
+    void LoadFromStream(Stream& stream) override;
+    void SaveToStream(Stream& stream) override;
+
+    void BuildPropertyList() override;
+    void AssignProperty(const std::string& name, const Variant& value) override;
+    Variant QueryProperty(const std::string& name) override;
+
+    std::string ChildBand; // name of the child band (kind 21) output after this one
+    std::string Master;    // group headers: the data band the group belongs to
+    std::int32_t Columns = 1;
+    std::int32_t ColumnWidth = 200;
+    std::int32_t ColumnGap = 20;
+    std::int32_t NewColumnAfter = 1;
+};

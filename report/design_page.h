@@ -1,0 +1,105 @@
+#pragma once
+// Design pages: TfrPage is a report page (built band by band) or a dialog page (a form shown before
+// the build); it holds its paper settings, margins, columns, the dialog form's settings, a page script
+// and its report objects. The same class carries the objects of one prepared page while it is drawn.
+// TfrPages is a report's ordered list of design pages.
+#include "report/object.h"
+#include "report/printer.h"
+#include "report/view.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TfrReport;
+class QWidget;
+
+enum TfrPageKind : std::uint8_t { ptReport = 0, ptDialog = 1 };
+
+// The default paper bin as the page stores it: the 16-bit value -1.
+constexpr std::int32_t kDefaultPaperBin = 65535;
+
+class TfrPage : public TfrObject {
+public:
+    // Selects the paper with the engine's printer and takes what it accepted.
+    TfrPage(std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
+            std::uint8_t orientation);
+    ~TfrPage() override;
+
+    // Asks the printer for the paper (falling back to a custom size in the default bin when it
+    // refuses) and stores what it accepted and the page's geometry for it.
+    void SelectPaper(std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
+                     std::uint8_t orientation);
+
+    // The edges of the content area in report units: the margins, or the printable area where a
+    // margin is 0; the whole sheet when the page is stretched to the printable area.
+    std::int32_t ContentLeft() const;
+    std::int32_t ContentTop() const;
+    std::int32_t ContentRight() const;
+    std::int32_t ContentBottom() const;
+    void ClearObjects();
+    void DeleteObject(std::size_t index);
+    // The first object whose name equals name, letter case ignored; nullptr when there is none.
+    TfrView* FindObjectByName(const std::string& name) const;
+    // Names the page "Page" + n with the first n that no design page of the active report has.
+    void MakeUniqueName();
+
+    void BuildPropertyList() override;
+    void AssignProperty(const std::string& name, const Variant& value) override;
+    Variant QueryProperty(const std::string& name) override;
+
+    std::int32_t PaperSize = 0;
+    std::int32_t PaperWidth = 0;  // 0.1 mm
+    std::int32_t PaperHeight = 0; // 0.1 mm
+    std::array<std::int32_t, 4> Margins = {0, 0, 0, 0}; // left, top, right, bottom; report units
+    std::uint8_t Orientation = 0;
+    std::int32_t PaperBin = kDefaultPaperBin;
+    std::uint16_t PrintToPrevPage = 0;
+    std::uint16_t MarginMode = 0xFFFF; // non-zero: margins apply to the whole sheet
+    TfrPrinterGeometry Geometry;
+    std::int32_t Columns = 0;
+    std::int32_t ColumnWidth = 0;
+    std::int32_t ColumnGap = 0;
+    std::uint8_t PageKind = ptReport;
+    std::vector<std::unique_ptr<TfrView>> Objects; // drawing and stream order
+    std::string Name;
+    std::uint8_t BorderStyle = 3; // dialog form border: 3 fixed dialog frame, 2 sizeable
+    std::string Caption = "Form";
+    std::int32_t Color = kObjectButtonFace;
+    std::int32_t Left = 220;
+    std::int32_t Top = 120;
+    std::int32_t Width = 380;
+    std::int32_t Height = 300;
+    std::uint8_t Position = 4; // 0 as designed, 4 centred on the screen
+    QWidget* DialogHost = nullptr; // not owned
+    StringList PageScript;
+    std::uint8_t Visible = 1;
+};
+
+class TfrPages {
+public:
+    explicit TfrPages(TfrReport* parent);
+    ~TfrPages();
+    TfrPages(const TfrPages&) = delete;
+    TfrPages& operator=(const TfrPages&) = delete;
+
+    std::size_t Count() const { return pages_.size(); }
+    TfrPage& Page(std::size_t index) const;
+    // Appends a page, which the list owns from now on.
+    TfrPage& Add(std::unique_ptr<TfrPage> page);
+    void Delete(std::size_t index);
+    void Clear();
+    // The first object of any page whose name equals name, letter case ignored.
+    TfrView* FindObjectByName(const std::string& name) const;
+
+    TfrReport* Parent() const { return parent_; }
+
+private:
+    TfrReport* parent_;
+    std::vector<std::unique_ptr<TfrPage>> pages_;
+};
+
+// The design pages of a report: the TfrPages list whose parent it is, or nullptr.
+TfrPages* DesignPagesOf(const TfrReport* report);

@@ -1,0 +1,24 @@
+#pragma once
+// Objects in page streams: one object as its type code (with the class name for code 10) followed by
+// its record, and a prepared page's object stream as a version byte followed by objects to its end.
+#include "platform/stream.h"
+#include "report/view.h"
+
+#include <memory>
+#include <vector>
+
+class TfrPage;
+
+// Reads one object at the stream's position in the form of the engine's LoadedFormatVersion: the
+// prepared record when prepared is set, the design record otherwise. An unregistered class name
+// raises EClassNotFound; a type code that names no class, or a short record, raises StreamError.
+std::unique_ptr<TfrView> ReadObject(Stream& stream, bool prepared);
+// Writes one object (type code, class name for code 10, record) in the current form.
+void WriteObject(Stream& stream, TfrView& view, bool prepared);
+
+// Reads a whole page stream from its start: the version byte becomes LoadedFormatVersion, then the
+// objects follow up to the stream's end. The objects replace those of page only when all were read.
+void ReadPageObjects(Stream& stream, TfrPage& page);
+// Writes the page's objects as a prepared page stream at the stream's position: version byte 25,
+// then every object in list order, each storing its source lines as its evaluated lines.
+void WritePageObjects(Stream& stream, TfrPage& page);

@@ -1,0 +1,43 @@
+#pragma once
+// Reaching report items by name from scripts and expressions: dotted names resolved to an item and a
+// property name, and the helpers the property operations share.
+#include "platform/string_list.h"
+#include "platform/variant.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+class TfrObject;
+
+// An index outside a list: "List index out of bounds (%d)".
+class ListIndexError : public std::out_of_range {
+public:
+    explicit ListIndexError(std::int64_t index);
+};
+
+// Turns Name into the item it addresses and the property name: "Memo1.Left" the object Memo1 and
+// "Left"; "PAGE2.Visible" the second design page; a plain name the active object. When the prefix
+// names no object but the active object has a property of that name ("Font.Name"), the whole name
+// is the active object's property. target is nullptr when nothing matches. The target's property
+// list is built.
+void ResolvePropertyPath(const std::string& name, TfrObject*& target, std::string& propName);
+
+// An integer property's upper-case name and its value, for reading properties from a table.
+struct NamedInteger {
+    const char* Key;
+    std::int32_t Value;
+};
+// The value of the entry named key, or Null when no entry has that name.
+Variant QueryNamedInteger(std::initializer_list<NamedInteger> entries, const std::string& key);
+
+// The text split at ";" into names; a final ";" adds no empty name.
+StringList SplitEnumNames(const std::string& text);
+
+// Evaluates the raw argument text of a script method call ("1 + 2") to its value.
+using TfrScriptArgumentEvaluator = Variant (*)(const std::string& expression);
+// The evaluator the engine's start-up installs over the shared parser; while none is installed,
+// evaluating an argument raises std::logic_error.
+void SetScriptArgumentEvaluator(TfrScriptArgumentEvaluator evaluator);
+Variant EvaluateScriptArgument(const Variant& argument);

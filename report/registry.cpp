@@ -1,0 +1,77 @@
+#include "report/registry.h"
+
+#include "report/band_view.h"
+#include "report/engine.h"
+#include "report/line.h"
+#include "report/memo.h"
+#include "report/picture.h"
+#include "report/subreport.h"
+
+bool TfrAddInRegistry::Register(const TfrObjectClass* objectClass, std::optional<QImage> bitmap,
+                                std::string hint)
+{
+    for (const TfrAddInEntry& entry : entries_) {
+        if (entry.ObjectClass == objectClass)
+            return false;
+    }
+    if (entries_.size() >= kCapacity)
+        return false;
+    TfrAddInEntry entry;
+    entry.ObjectClass = objectClass;
+    entry.Bitmap = std::move(bitmap);
+    entry.Hint = std::move(hint);
+    entries_.push_back(std::move(entry));
+    return true;
+}
+
+const TfrAddInEntry* TfrAddInRegistry::Find(const std::string& className) const
+{
+    for (const TfrAddInEntry& entry : entries_) {
+        if (className == entry.ObjectClass->ClassName)
+            return &entry;
+    }
+    return nullptr;
+}
+
+TfrAddInRegistry& AddInRegistry()
+{
+    static TfrAddInRegistry registry;
+    return registry;
+}
+
+void RegisterAddInObject(const TfrObjectClass* objectClass, std::optional<QImage> bitmap,
+                         const std::string& hint)
+{
+    AddInRegistry().Register(objectClass, std::move(bitmap), hint);
+}
+
+std::unique_ptr<TfrView> CreateObjectByType(std::uint8_t typeCode, const std::string& className,
+                                            const TfrAddInRegistry& registry)
+{
+    switch (typeCode) {
+    case tcMemoView:
+        return std::make_unique<TfrMemoView>();
+    case tcPictureView:
+        return std::make_unique<TfrPictureView>();
+    case tcBandView:
+        return std::make_unique<TfrBandView>();
+    case tcSubReportView:
+        return std::make_unique<TfrSubReportView>();
+    case tcLineView:
+        return std::make_unique<TfrLineView>();
+    case tcNamedClass:
+        break;
+    default:
+        return nullptr;
+    }
+    if (const TfrAddInEntry* entry = registry.Find(className)) {
+        std::unique_ptr<TfrView> view = entry->ObjectClass->Create();
+        view->ObjectType = tcNamedClass;
+        return view;
+    }
+    TfrGlobals& engine = Engine();
+    engine.LoadErrorFlag = true;
+    engine.ErrorText += className;
+    engine.ErrorText += '\r';
+    throw EClassNotFound(engine.ErrorText);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The object factory: an object from its type code or, for code 10, from its registered class name;
+// and the registry of add-in object classes, each with its palette bitmap and hint for a designer.
+#include "report/view.h"
+
+#include <QImage>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A class that can be registered: its name as streams store it and how to make an instance.
+struct TfrObjectClass {
+    const char* ClassName;
+    std::unique_ptr<TfrView> (*Create)();
+};
+
+struct TfrAddInEntry {
+    const TfrObjectClass* ObjectClass = nullptr;
+    std::optional<QImage> Bitmap; // the palette bitmap, kept for a report designer
+    std::string Hint;             // likewise
+    std::uint8_t Reserved = 0;
+};
+
+// Raised for a class name that no registered class has.
+class EClassNotFound : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TfrAddInRegistry {
+public:
+    static constexpr std::size_t kCapacity = 64;
+
+    // Adds a class once: a second registration of the same class is ignored, and so is a class
+    // beyond the table's capacity. Returns whether the class was added.
+    bool Register(const TfrObjectClass* objectClass, std::optional<QImage> bitmap, std::string hint);
+    // The first entry whose class name equals className exactly (case matters), or nullptr.
+    const TfrAddInEntry* Find(const std::string& className) const;
+    std::size_t Count() const { return entries_.size(); }
+    const TfrAddInEntry& Entry(std::size_t index) const { return entries_.at(index); }
+
+private:
+    std::vector<TfrAddInEntry> entries_;
+};
+
+// The registry of this run, empty until the first registration.
+TfrAddInRegistry& AddInRegistry();
+
+void RegisterAddInObject(const TfrObjectClass* objectClass, std::optional<QImage> bitmap,
+                         const std::string& hint);
+
+// Codes 0 to 4 give their class; code 10 the registered class named className, raising
+// EClassNotFound (with the name appended to the engine's ErrorText and LoadErrorFlag set) when none
+// is; any other code gives nullptr.
+std::unique_ptr<TfrView> CreateObjectByType(std::uint8_t typeCode, const std::string& className,
+                                            const TfrAddInRegistry& registry = AddInRegistry());

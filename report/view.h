@@ -1,0 +1,184 @@
+#pragma once
+// TfrView: what every report object shares (position, flags, frame, fill, text lines, script, tag),
+// and the common part of the object record that every page stream holds, in design and prepared form.
+#include "platform/stream.h"
+#include "platform/string_list.h"
+#include "report/object.h"
+
+#include <QRect>
+#include <cstdint>
+#include <span>
+#include <string>
+
+class TfrBand;
+class TfrDataset;
+
+// The byte that names an object's class in every page stream.
+enum TfrObjectTypeCode : std::uint8_t {
+    tcMemoView = 0,
+    tcPictureView = 1,
+    tcBandView = 2,
+    tcSubReportView = 3,
+    tcLineView = 4,
+    tcNamedClass = 10, // any other class; its class name follows the code
+};
+
+// Flag bits every object has; each class adds its own.
+namespace view_flag {
+constexpr std::uint16_t kStretched = 0x1;
+constexpr std::uint16_t kIsHookObject = 0x8000;
+} // namespace view_flag
+
+// Frame edges (FrameTyp).
+enum TfrFrameEdge : std::uint16_t {
+    frftNone = 0,
+    frftRight = 1,
+    frftBottom = 2,
+    frftLeft = 4,
+    frftTop = 8,
+};
+
+// Frame line styles (FrameStyle).
+namespace frame_style {
+constexpr std::uint16_t kSolid = 0;
+constexpr std::uint16_t kDash = 1;
+constexpr std::uint16_t kDot = 2;
+constexpr std::uint16_t kDashDot = 3;
+constexpr std::uint16_t kDashDotDot = 4;
+constexpr std::uint16_t kDouble = 5;
+} // namespace frame_style
+
+enum TfrBandAlign : std::uint8_t {
+    baNone = 0,
+    baLeft = 1,
+    baRight = 2,
+    baCenter = 3,
+    baWidth = 4,
+    baBottom = 5,
+    baTop = 6,
+    baRest = 7,
+};
+
+// Colours as stored: 0x00BBGGRR, system colours 0x80000000 + index.
+constexpr std::int32_t kObjectNoFill = 0x1FFFFFFF;
+constexpr std::int32_t kObjectButtonFace = static_cast<std::int32_t>(0x8000000Fu);
+constexpr std::int32_t kObjectWhite = 0xFFFFFF;
+
+// A flag bit that scripts reach by name (the key in upper case).
+struct NamedFlag {
+    const char* Key;
+    std::uint16_t Bit;
+};
+
+// Record versions are FormatMajor × 10 + FormatMinor; every writer writes major 2.
+constexpr std::uint8_t kWrittenFormatMajor = 2;
+
+class TfrView : public TfrObject {
+public:
+    TfrView();
+    ~TfrView() override;
+
+    // The class name that streams store after type code 10 and the registry matches exactly.
+    virtual std::string ClassName() const { return "TfrView"; }
+    // True for dialog-page controls, whose names must not clash with the dialog form's components.
+    virtual bool IsControl() const { return false; }
+
+    // The common record; each class appends its own tail. The form follows PreparedMode and, when
+    // reading, the engine's LoadedFormatVersion. A short record raises StreamError.
+    virtual void LoadFromStream(Stream& stream);
+    virtual void SaveToStream(Stream& stream);
+
+    // Gives the object the name NamePrefix + n with the first free n (1 to 10000).
+    void MakeUniqueName();
+    bool IsNameFree(const std::string& name) const;
+    void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+
+    // Frame width coding of the record: whole widths up to 10 as themselves, others in thousandths.
+    static float DecodeFrameWidth(std::int32_t stored);
+    static std::int32_t EncodeFrameWidth(float width);
+
+    // Used by the band engine only.
+    bool SplitDeferred = false;
+    std::int32_t SavedHeight = 0;
+    struct Geometry {
+        std::int32_t Left = 0, Top = 0, Width = 0, Height = 0, GapX = 0, GapY = 0;
+        float FrameWidth = 0;
+    };
+    Geometry SavedGeometry; // the values before scaling for a drawing
+
+    std::string NamePrefix = "View";
+    QRect DrawRect;           // the object's rectangle on the canvas being drawn on
+    StringList ExpandedMemo;  // the evaluated text lines, which prepared pages store
+    TfrDataset* FieldDataSet = nullptr; // not owned
+    std::string DataFieldName;
+    // 0: the design record is used; 1: the prepared record (objects of prepared pages).
+    std::uint8_t PreparedMode = 0;
+    std::string Name;
+    std::uint8_t ObjectType = tcNamedClass;
+    std::uint8_t FormatMajor = 0;
+    std::uint8_t FormatMinor = 0;
+    bool SplitPending = false;
+    std::int32_t SplitSavedRect[4] = {0, 0, 0, 0};
+    double ZoomX = 1;
+    double ZoomY = 1;
+    std::int32_t ShiftX = 0;
+    std::int32_t ShiftY = 0;
+    bool ToPrinter = false;
+
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::uint16_t Flags = view_flag::kStretched;
+    std::uint16_t FrameTyp = frftNone; // band objects keep their band kind here
+    float FrameWidth = 1;
+    std::int32_t FrameColor = 0;
+    std::uint16_t FrameStyle = frame_style::kSolid;
+    std::int32_t FillColor = kObjectNoFill;
+    // Display format: 2 × 256 + the program's decimal separator (',' in its number formats).
+    std::int32_t FormatCode = 2 * 256 + ',';
+    std::string FormatText; // band objects keep their data source or group condition here
+    std::uint16_t Visible = 0xFFFF; // 0 false, any other value true
+    std::int32_t GapX = 2;
+    std::int32_t GapY = 1;
+    std::uint16_t Restrictions = 0; // kept for a report designer
+    std::string Tag;
+    StringList Memo;
+    StringList PrintScript;
+    std::uint8_t BandAlign = baNone;
+    TfrBand* ParentBand = nullptr; // not owned
+
+    // Named-property access common to all objects.
+    void BuildPropertyList() override;
+    void AssignProperty(const std::string& name, const Variant& value) override;
+    Variant QueryProperty(const std::string& name) override;
+    void CallMethod(const std::string& name, const Variant& p1, const Variant& p2, const Variant& p3,
+                    Variant& result) override;
+
+protected:
+    void SetFlag(std::uint16_t bit, bool on) { Flags = on ? (Flags | bit) : (Flags & ~bit); }
+    // The flag of flags named key := value as a Boolean; nothing when no entry has that name.
+    void AssignNamedFlag(std::span<const NamedFlag> flags, const std::string& key, const Variant& value);
+    // The flag of flags named key as a Boolean, or Null when no entry has that name.
+    Variant QueryNamedFlag(std::span<const NamedFlag> flags, const std::string& key) const;
+    bool IsDesignRecord() const { return PreparedMode == 0; }
+    // The record version of the object: FormatMajor × 10 + FormatMinor.
+    int RecordVersion() const { return FormatMajor * 10 + FormatMinor; }
+};
+
+// Stretchable objects (text, line) can grow their height while a page is built.
+enum TfrPrintPhase : std::uint8_t { ppFull = 0, ppMeasured = 1, ppPart = 2 };
+
+class TfrStretcheable : public TfrView {
+public:
+    std::uint8_t PrintPhase = ppFull;
+
+    // Height operations of the band engine. An object that measures nothing needs exactly its
+    // height, one unit for a single line and nothing left over.
+    virtual std::int32_t CalcHeight() { return Height; }
+    virtual std::int32_t SingleLineHeight() { return 1; }
+    virtual std::int32_t LeftoverHeight() { return 0; }
+
+    void CallMethod(const std::string& name, const Variant& p1, const Variant& p2, const Variant& p3,
+                    Variant& result) override;
+};
