@@ -1,0 +1,698 @@
+#include "building/parser.h"
+
+#include "platform/codepage.h"
+#include "platform/rounding.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+// Evaluations nested through callbacks and built-ins (IF, COPY, arrays) deeper than this are refused
+// rather than running the machine stack out.
+constexpr std::size_t kMaxNesting = 256;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool StartsNumber(char c)
+{
+    return IsDigit(c) || c == ',' || c == '.';
+}
+
+bool IsBlankOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+bool IsIdentifierDelimiter(char c)
+{
+    switch (c) {
+    case '\r':
+    case ' ':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPrefixOperator(char c)
+{
+    switch (c) {
+    case pcInt:
+    case pcFrac:
+    case pcNegate:
+    case pcUnaryPlus:
+    case pcStr:
+    case pcNot:
+    case pcRound:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string_view ReadIdentifierAt(std::string_view text, std::size_t& pos)
+{
+    while (pos < text.size() && IsBlankOrControl(text[pos]))
+        ++pos;
+    const std::size_t start = pos;
+    bool quoted = false;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && IsIdentifierDelimiter(c))
+            break;
+        ++pos;
+    }
+    return text.substr(start, pos - start);
+}
+
+std::string_view ReadQuotedStringAt(std::string_view text, std::size_t& pos)
+{
+    for (std::size_t i = pos + 1; i < text.size(); ++i) {
+        if (text[i] != '\'')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '\'') {
+            ++i;
+            continue;
+        }
+        const std::string_view literal = text.substr(pos, i + 1 - pos);
+        pos = i + 1;
+        return literal;
+    }
+    throw EParserError("Unterminated string in expression");
+}
+
+// Index of the "]" that closes the "[" at `start`; kNone when there is no "[" there or it is never closed.
+std::size_t MatchingBracket(std::string_view text, std::size_t start)
+{
+    if (start >= text.size() || text[start] != '[')
+        return kNone;
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']' && --depth == 0) {
+            return i;
+        }
+    }
+    return kNone;
+}
+
+std::size_t ClosingBracketOrThrow(std::string_view text, std::size_t start)
+{
+    const std::size_t close = MatchingBracket(text, start);
+    if (close == kNone)
+        throw EParserError("Unclosed '[' in expression");
+    return close;
+}
+
+void ReadParametersAt(std::string_view text, std::size_t& pos, std::string (&parameters)[3])
+{
+    for (std::string& parameter : parameters)
+        parameter.clear();
+    int depth = 0;
+    int index = 0;
+    bool quoted = false;
+    std::size_t partStart = pos + 1;
+    for (std::size_t i = pos; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            quoted = c != '\'';
+        } else if (c == '\'') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0) {
+                parameters[index].assign(text.substr(partStart, i - partStart));
+                pos = i + 1;
+                return;
+            }
+        } else if (c == ',' && depth == 1) {
+            if (index == 2)
+                throw EParserError("Too many parameters in function call");
+            parameters[index++].assign(text.substr(partStart, i - partStart));
+            partStart = i + 1;
+        }
+    }
+    // Stored reports show this error with no text.
+    throw EParserError("");
+}
+
+// The literal's text: outer quotes removed, each doubled quote one quote.
+std::string Unquote(std::string_view literal)
+{
+    std::string text;
+    text.reserve(literal.size());
+    for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+        text += literal[i];
+        if (literal[i] == '\'')
+            ++i;
+    }
+    return text;
+}
+
+// Where a ";" outside double quotes ends an identifier's text, or kNone.
+std::size_t StatementEnd(std::string_view identifier)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < identifier.size(); ++i) {
+        if (identifier[i] == '"')
+            quoted = !quoted;
+        else if (identifier[i] == ';' && !quoted)
+            return i;
+    }
+    return kNone;
+}
+
+char OperatorWord(std::string_view text)
+{
+    static constexpr struct {
+        const char* word;
+        char code;
+    } kWords[] = {{"INT", pcInt}, {"FRAC", pcFrac}, {"ROUND", pcRound}, {"OR", pcOr},
+                  {"AND", pcAnd}, {"NOT", pcNot},   {"STR", pcStr},     {"MOD", pcMod}};
+    if (text.size() > 5)
+        return 0;
+    const std::string upper = UpperCase1251(text);
+    for (const auto& word : kWords)
+        if (upper == word.word)
+            return word.code;
+    return 0;
+}
+
+Variant Integer(bool condition)
+{
+    return Variant(static_cast<std::int32_t>(condition ? 1 : 0));
+}
+
+} // namespace
+
+int OperatorPriority(char c)
+{
+    switch (c) {
+    case pcInt:
+    case pcFrac:
+    case pcRound:
+    case pcStr:
+        return 0;
+    case '*':
+    case '/':
+    case pcAnd:
+    case pcOr:
+    case pcNot:
+    case pcMod:
+        return 1;
+    case '+':
+    case '-':
+    case pcNegate:
+    case pcUnaryPlus:
+        return 2;
+    case '<':
+    case '=':
+    case '>':
+    case pcNotEqual:
+    case pcGreaterEqual:
+    case pcLessEqual:
+        return 3;
+    case ')':
+        return 4;
+    default:
+        return 5;
+    }
+}
+
+std::string ExtractBracketed(std::string_view text, int& start, int& finish)
+{
+    finish = start;
+    if (start < 1 || static_cast<std::size_t>(start) > text.size())
+        return {};
+    const std::size_t open = static_cast<std::size_t>(start) - 1;
+    const std::size_t close = MatchingBracket(text, open);
+    if (close == kNone)
+        return {};
+    finish = static_cast<int>(close) + 1;
+    return std::string(text.substr(open + 1, close - open - 1));
+}
+
+std::string TfrParser::ReadIdentifier(std::string_view text, int& pos)
+{
+    std::size_t at = pos < 1 ? 0 : static_cast<std::size_t>(pos) - 1;
+    const std::string identifier(ReadIdentifierAt(text, at));
+    pos = static_cast<int>(at) + 1;
+    return identifier;
+}
+
+std::string TfrParser::ReadQuotedString(std::string_view text, int& pos)
+{
+    std::size_t at = pos < 1 ? 0 : static_cast<std::size_t>(pos) - 1;
+    if (at >= text.size() || text[at] != '\'')
+        throw EParserError("Unterminated string in expression");
+    const std::string literal(ReadQuotedStringAt(text, at));
+    pos = static_cast<int>(at) + 1;
+    return literal;
+}
+
+void TfrParser::ReadParameters(std::string_view text, int& pos, std::string& p1, std::string& p2, std::string& p3)
+{
+    std::size_t at = pos < 1 ? 0 : static_cast<std::size_t>(pos) - 1;
+    std::string parameters[3];
+    ReadParametersAt(text, at, parameters);
+    p1 = std::move(parameters[0]);
+    p2 = std::move(parameters[1]);
+    p3 = std::move(parameters[2]);
+    pos = static_cast<int>(at) + 1;
+}
+
+TfrPostfix TfrParser::ToPostfix(std::string_view text) const
+{
+    std::string out;
+    std::string operators; // the operator stack, its top at the back
+    auto pushOperator = [&](char op) {
+        if (!IsPrefixOperator(op))
+            while (!operators.empty() && OperatorPriority(op) >= OperatorPriority(operators.back())) {
+                out += operators.back();
+                operators.pop_back();
+            }
+        operators += op;
+    };
+    auto appendBracketed = [&](std::string& operand, std::size_t& i) {
+        const std::size_t close = ClosingBracketOrThrow(text, i);
+        operand.append(text.substr(i, close - i + 1));
+        i = close + 1;
+    };
+    bool afterOperand = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (IsBlankOrControl(c)) {
+            ++i;
+            continue;
+        }
+        if (c == ';')
+            break;
+        if (c == '(') {
+            operators += '(';
+            afterOperand = false;
+            ++i;
+            continue;
+        }
+        if (c == ')') {
+            const std::size_t open = operators.rfind('(');
+            if (open != std::string::npos) {
+                for (std::size_t k = operators.size(); k-- > open + 1;)
+                    out += operators[k];
+                operators.erase(open);
+            }
+            ++i;
+            continue;
+        }
+        if (c == '*' || c == '+' || c == '-' || c == '/' || c == '<' || c == '=' || c == '>') {
+            const char next = i + 1 < text.size() ? text[i + 1] : 0;
+            char op = c;
+            if (c == '<' && next == '>')
+                op = pcNotEqual;
+            else if (c == '>' && next == '=')
+                op = pcGreaterEqual;
+            else if (c == '<' && next == '=')
+                op = pcLessEqual;
+            else if (!afterOperand && c == '-')
+                op = pcNegate;
+            else if (!afterOperand && c == '+')
+                op = pcUnaryPlus;
+            i += op == pcNotEqual || op == pcGreaterEqual || op == pcLessEqual ? 2 : 1;
+            pushOperator(op);
+            afterOperand = false;
+            continue;
+        }
+
+        afterOperand = true;
+        const std::size_t operandStart = i;
+        std::string operand;
+        if (c == '%') {
+            operand.append(text.substr(i, 2));
+            i = std::min(i + 2, text.size());
+        }
+        if (i < text.size() && text[i] == '\'') {
+            operand.append(ReadQuotedStringAt(text, i));
+        } else if (i < text.size() && text[i] == '[') {
+            appendBracketed(operand, i);
+        } else {
+            std::string_view identifier = ReadIdentifierAt(text, i);
+            // A ";" ends the expression even right after an operand ("1 + 2; 5").
+            const std::size_t end = StatementEnd(identifier);
+            if (end != kNone) {
+                i -= identifier.size() - end;
+                identifier = identifier.substr(0, end);
+            }
+            operand.append(identifier);
+            if (i < text.size() && text[i] == '[')
+                appendBracketed(operand, i);
+        }
+
+        if (!operand.empty() && StartsNumber(operand[0])) {
+            out += operand;
+            out += ' ';
+        } else if (const char op = OperatorWord(operand)) {
+            pushOperator(op);
+            afterOperand = false;
+        } else if (i < text.size() && text[i] == '(') {
+            std::string parameters[3];
+            ReadParametersAt(text, i, parameters);
+            out.append(text.substr(operandStart, i - operandStart));
+        } else {
+            out += operand;
+            out += ' ';
+        }
+    }
+    out.append(operators.rbegin(), operators.rend());
+    return TfrPostfix(std::move(out));
+}
+
+// One run of EvaluatePostfix with its own value stack, taken from the parser's pool by nesting depth.
+class TfrParser::Evaluation {
+public:
+    explicit Evaluation(TfrParser& parser) : parser_(parser), settings_(parser.Settings)
+    {
+        if (parser.depth_ >= kMaxNesting)
+            throw EParserError("Expressions nested too deeply");
+        if (parser.depth_ == parser.stacks_.size())
+            parser.stacks_.push_back(std::make_unique<std::vector<Variant>>());
+        stack_ = parser.stacks_[parser.depth_].get();
+        ++parser.depth_;
+    }
+    ~Evaluation()
+    {
+        stack_->clear();
+        --parser_.depth_;
+    }
+    Evaluation(const Evaluation&) = delete;
+    Evaluation& operator=(const Evaluation&) = delete;
+
+    Variant Run(std::string_view postfix);
+
+private:
+    Variant& Top(std::size_t needed)
+    {
+        if (stack_->size() < needed)
+            throw EParserError("Missing operand in expression");
+        return stack_->back();
+    }
+    void Binary(char op);
+    void Unary(char op);
+    void Operand(std::string_view postfix, std::size_t& i);
+    void Function(const std::string& name, std::string_view postfix, std::size_t& i);
+    Variant Number(std::string_view text) const;
+    Variant Nested(std::string_view text) { return parser_.Evaluate(text); }
+    std::string NestedText(std::string_view text) { return Nested(text).ToString(settings_); }
+
+    TfrParser& parser_;
+    const FormatSettings& settings_;
+    std::vector<Variant>* stack_ = nullptr;
+};
+
+Variant TfrParser::Evaluation::Run(std::string_view postfix)
+{
+    std::size_t i = 0;
+    while (i < postfix.size()) {
+        const char c = postfix[i];
+        switch (c) {
+        case ' ':
+        case pcUnaryPlus:
+            ++i;
+            break;
+        case '\'':
+            stack_->emplace_back(Unquote(ReadQuotedStringAt(postfix, i)));
+            break;
+        case '[': {
+            const std::size_t close = ClosingBracketOrThrow(postfix, i);
+            Variant value = Variant::Null();
+            if (parser_.OnVariable)
+                parser_.OnVariable(std::string(postfix.substr(i + 1, close - i - 1)), value);
+            stack_->push_back(value.IsEmpty() ? Variant::Null() : std::move(value));
+            i = close + 1;
+            break;
+        }
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '<':
+        case '=':
+        case '>':
+        case pcGreaterEqual:
+        case pcLessEqual:
+        case pcNotEqual:
+        case pcOr:
+        case pcAnd:
+        case pcMod:
+            Binary(c);
+            ++i;
+            break;
+        case pcInt:
+        case pcFrac:
+        case pcNegate:
+        case pcStr:
+        case pcNot:
+        case pcRound:
+            Unary(c);
+            ++i;
+            break;
+        default:
+            Operand(postfix, i);
+            break;
+        }
+    }
+    // The bottom slot is the result; it starts as the integer 0.
+    return stack_->empty() ? Variant(0) : std::move(stack_->front());
+}
+
+void TfrParser::Evaluation::Binary(char op)
+{
+    Top(2);
+    Variant& left = (*stack_)[stack_->size() - 2];
+    const Variant& right = stack_->back();
+    switch (op) {
+    case '+':
+        left = VariantAdd(left, right, settings_);
+        break;
+    case '-':
+        left = VariantSubtract(left, right, settings_);
+        break;
+    case '*':
+    case pcAnd: // the product: on the 1 and 0 of comparisons this is the logical and
+        left = VariantMultiply(left, right, settings_);
+        break;
+    case '/':
+        // Dividing by zero gives the integer 0.
+        left = VariantCompare(right, Variant(0), settings_) == 0 ? Variant(0) : VariantDivide(left, right, settings_);
+        break;
+    case pcOr:
+        left = VariantOr(left, right, settings_);
+        break;
+    case pcMod: {
+        if (left.IsEmpty() || right.IsEmpty())
+            throw VariantError("Invalid variant operation");
+        if (left.IsNull() || right.IsNull()) {
+            left = Variant::Null();
+            break;
+        }
+        auto whole = [&](const Variant& v) -> std::int64_t {
+            if (v.Type() == VariantType::Integer || v.Type() == VariantType::Boolean)
+                return v.ToInteger(settings_);
+            return RoundHalfEven(v.ToDouble(settings_));
+        };
+        const std::int64_t x = whole(left), y = whole(right);
+        // In 64 bits, so values beyond 32 bits keep their remainder; MOD 0 gives 0 like "/".
+        left = Variant::FromInt64(y == 0 || y == -1 ? 0 : x % y);
+        break;
+    }
+    default: {
+        const std::partial_ordering order = VariantCompare(left, right, settings_);
+        bool holds = false;
+        switch (op) {
+        case '<':
+            holds = order < 0;
+            break;
+        case '=':
+            holds = order == 0;
+            break;
+        case '>':
+            holds = order > 0;
+            break;
+        case pcGreaterEqual:
+            holds = order >= 0;
+            break;
+        case pcLessEqual:
+            holds = order <= 0;
+            break;
+        default: // pcNotEqual
+            holds = order != 0;
+            break;
+        }
+        left = Integer(holds);
+        break;
+    }
+    }
+    stack_->pop_back();
+}
+
+void TfrParser::Evaluation::Unary(char op)
+{
+    Variant& top = Top(1);
+    switch (op) {
+    case pcNegate:
+        top = VariantNegate(top, settings_);
+        break;
+    case pcInt:
+    case pcFrac: {
+        double value = top.ToDouble(settings_);
+        const double nearest = RoundHalfEvenValue(value);
+        // Snap values that are whole but for representation error (2.99999999999 is 3).
+        if (std::fabs(value - nearest) < 1e-10)
+            value = nearest;
+        const double whole = std::trunc(value);
+        top = Variant(op == pcInt ? whole : value - whole);
+        break;
+    }
+    case pcRound: {
+        const double rounded = RoundHalfEvenValue(top.ToDouble(settings_));
+        // Beyond 32 bits the result stays floating-point instead of wrapping.
+        if (rounded >= -2147483648.0 && rounded <= 2147483647.0)
+            top = Variant(static_cast<std::int32_t>(rounded));
+        else
+            top = Variant(rounded);
+        break;
+    }
+    case pcStr:
+        top = Variant(top.IsNull() ? std::string() : top.ToString(settings_));
+        break;
+    case pcNot:
+        top = Integer(VariantCompare(top, Variant(0), settings_) == 0);
+        break;
+    default:
+        break;
+    }
+}
+
+Variant TfrParser::Evaluation::Number(std::string_view text) const
+{
+    // Plain digits are most numbers in practice; up to 15 of them convert exactly.
+    if (text.size() <= 15) {
+        double value = 0;
+        std::size_t k = 0;
+        while (k < text.size() && IsDigit(text[k]))
+            value = value * 10 + (text[k++] - '0');
+        if (k == text.size())
+            return Variant(value);
+    }
+    // Both "," and "." stand for the decimal separator, whatever the settings say.
+    std::string local(text);
+    for (char& c : local)
+        if (c == ',' || c == '.')
+            c = settings_.DecimalSeparator;
+    return Variant(StrToFloat(local, settings_));
+}
+
+void TfrParser::Evaluation::Operand(std::string_view postfix, std::size_t& i)
+{
+    const std::size_t begin = i;
+    const std::string_view name = ReadIdentifierAt(postfix, i);
+    const char next = i < postfix.size() ? postfix[i] : 0;
+    if (name.empty()) {
+        // An unmatched "(" left at the end of the postfix reads as a call without its ")".
+        if (next == '(')
+            Function(std::string(), postfix, i);
+        else if (i == begin)
+            throw EParserError("Unexpected character in expression");
+        return;
+    }
+    if (StartsNumber(name[0])) {
+        stack_->push_back(Number(name));
+        return;
+    }
+    if (SameText1251(name, "TRUE") || SameText1251(name, "FALSE")) {
+        stack_->emplace_back(SameText1251(name, "TRUE"));
+        return;
+    }
+    if (next == '[') {
+        const std::size_t close = ClosingBracketOrThrow(postfix, i);
+        std::string call = "GETARRAY(";
+        call.append(name);
+        call += ", ";
+        call.append(postfix.substr(i + 1, close - i - 1));
+        call += ')';
+        i = close + 1;
+        stack_->push_back(Nested(call));
+        return;
+    }
+    if (next == '(') {
+        Function(UpperCase1251(name), postfix, i);
+        return;
+    }
+    Variant value = Variant::Null();
+    if (parser_.OnVariable)
+        parser_.OnVariable(UpperCase1251(name), value);
+    stack_->push_back(value.IsEmpty() ? Variant::Null() : std::move(value));
+}
+
+void TfrParser::Evaluation::Function(const std::string& name, std::string_view postfix, std::size_t& i)
+{
+    std::string parameters[3];
+    ReadParametersAt(postfix, i, parameters);
+    if (name == "COPY") {
+        const std::string text = NestedText(parameters[0]);
+        const std::int64_t start = std::max(Variant(NestedText(parameters[1])).ToInteger(settings_), 1);
+        const std::int64_t count = Variant(NestedText(parameters[2])).ToInteger(settings_);
+        if (count <= 0 || start > static_cast<std::int64_t>(text.size()))
+            stack_->emplace_back(std::string());
+        else
+            stack_->emplace_back(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
+    } else if (name == "IF") {
+        const double condition = Variant(NestedText(parameters[0])).ToDouble(settings_);
+        stack_->push_back(Nested(std::trunc(condition) != 0 ? parameters[1] : parameters[2]));
+    } else if (name == "STRTODATE") {
+        stack_->push_back(Variant::FromDateTime(StrToDate(NestedText(parameters[0]), settings_)));
+    } else if (name == "STRTOTIME") {
+        stack_->push_back(Variant::FromDateTime(StrToTime(NestedText(parameters[0]), settings_)));
+    } else {
+        Variant value = Variant::Null();
+        if (parser_.OnFunctionCall)
+            parser_.OnFunctionCall(name, Variant(parameters[0]), Variant(parameters[1]), Variant(parameters[2]), value);
+        stack_->push_back(value.IsEmpty() ? Variant::Null() : std::move(value));
+    }
+}
+
+Variant TfrParser::EvaluatePostfix(const TfrPostfix& postfix)
+{
+    Evaluation evaluation(*this);
+    return evaluation.Run(postfix.Bytes());
+}
+
+Variant TfrParser::Evaluate(std::string_view text)
+{
+    return EvaluatePostfix(ToPostfix(text));
+}
