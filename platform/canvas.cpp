@@ -85,7 +85,7 @@ QString StripPrefixes(const QString& text)
 
 Canvas::Canvas(CanvasKind kind, int dpiX, int dpiY, const TextMetrics* metrics)
     : kind_(kind), dpiX_(dpiX > 0 ? dpiX : 96), dpiY_(dpiY > 0 ? dpiY : 96),
-      metrics_(metrics ? metrics : &CurrentTextMetrics())
+      metrics_(metrics)
 {
 }
 
@@ -263,8 +263,11 @@ void Canvas::ExtTextOut(int x, int y, unsigned options, const std::optional<TRec
 
 const FontFace& Canvas::CurrentFace() const
 {
-    if (!face_)
-        face_ = metrics_->Face(state_.font, FontPixelHeight(state_.font, dpiY_));
+    const TextMetrics& metrics = Metrics();
+    if (!face_ || faceMetrics_ != &metrics) {
+        face_ = metrics.Face(state_.font, FontPixelHeight(state_.font, dpiY_));
+        faceMetrics_ = &metrics;
+    }
     return *face_;
 }
 

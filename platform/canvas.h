@@ -125,7 +125,8 @@ public:
     CanvasKind Kind() const { return kind_; }
     int DpiX() const { return dpiX_; }
     int DpiY() const { return dpiY_; }
-    const TextMetrics& Metrics() const { return *metrics_; }
+    // The metrics it was given, or else the current backend at the time of each measure.
+    const TextMetrics& Metrics() const { return metrics_ ? *metrics_ : CurrentTextMetrics(); }
 
     // Drawing state.
     const Pen& GetPen() const { return state_.pen; }
@@ -258,6 +259,7 @@ private:
     State state_;
     std::vector<State> saved_;
     mutable std::shared_ptr<const FontFace> face_;
+    mutable const TextMetrics* faceMetrics_ = nullptr; // the backend face_ came from
 };
 
 // Paints over a QPainter that draws in device pixels (an image, a widget, a printer page). The

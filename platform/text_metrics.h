@@ -82,7 +82,7 @@ private:
     int descent_;
 };
 
-// The backend that canvases measure with unless they are given one: the installed fonts, or what
+// The backend that canvases measure with unless they were given one: the installed fonts, or what
 // the innermost living ScopedTextMetrics chose.
 const TextMetrics& CurrentTextMetrics();
 

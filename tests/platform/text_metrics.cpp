@@ -119,10 +119,14 @@ TEST(TextMetrics, CodePageTextIsMeasuredInTheFontsCharset)
 TEST(TextMetrics, FixedWidthBackendMeasuresWithoutFonts)
 {
     const FixedWidthTextMetrics fixed(7, 10, 3);
+    // A canvas given no metrics follows the current backend, also one made before the choice (an
+    // engine's measuring canvas).
+    ImageCanvas surface;
+    PainterCanvas& canvas = surface.canvas;
+    canvas.SetFont(Font{"Arial", 10});
+    const int installedWidth = canvas.TextWidth("iiWW");
     {
         ScopedTextMetrics scope(fixed);
-        ImageCanvas surface;
-        PainterCanvas& canvas = surface.canvas;
         EXPECT_EQ(&canvas.Metrics(), &fixed);
         for (const Font& font : {Font{"Arial", 10}, Font{"Times New Roman", 30, 0, fsBold}}) {
             canvas.SetFont(font);
@@ -132,11 +136,14 @@ TEST(TextMetrics, FixedWidthBackendMeasuresWithoutFonts)
         }
         canvas.SetTextCharacterExtra(1);
         EXPECT_EQ(canvas.TextWidth("abc"), 24);
+        canvas.SetTextCharacterExtra(0);
         // Its glyphs still draw.
         EXPECT_TRUE(canvas.CurrentFace().GlyphFont().isValid());
     }
-    ImageCanvas outside;
-    EXPECT_NE(&outside.canvas.Metrics(), &fixed);
+    canvas.SetFont(Font{"Arial", 10});
+    EXPECT_NE(&canvas.Metrics(), &fixed);
+    EXPECT_EQ(canvas.TextWidth("iiWW"), installedWidth);
+    EXPECT_NE(installedWidth, 28);
 }
 
 TEST(TextMetrics, MultiLineMeasuringWithPrefixes)
