@@ -3,7 +3,8 @@
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 
-#include <QPrintEngine>
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <cups/cups.h>
 #include <unistd.h>
@@ -15,10 +16,6 @@
 #include <cups/ppd.h>
 
 namespace {
-
-// Qt's CUPS print engine takes extra job options (name, value, name, value, ...) under this key and
-// passes them to the job it submits.
-const auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // Windows has no codes above 255 for real sizes; 256 is the custom size, and drivers number their own
 // papers and bins from there on.
@@ -184,39 +181,41 @@ QPageSize CupsPrinterDevice::CurrentPageSize() const
     return QPageSize(QPageSize::A4);
 }
 
-QPrinter& CupsPrinterDevice::ConfiguredPrinter()
+QPageLayout CupsPrinterDevice::CurrentLayout()
 {
-    if (!printer_) {
-        printer_ = std::make_unique<QPrinter>(queue_, QPrinter::HighResolution);
-        printer_->setFullPage(false);
-    }
-    // A document keeps the settings it was begun with.
-    if (painter_.isActive())
-        return *printer_;
-    printer_->setResolution(resolution_);
-    printer_->setPageSize(CurrentPageSize());
-    printer_->setPageOrientation(mode_.Orientation == kLandscapeMode ? QPageLayout::Landscape : QPageLayout::Portrait);
-    // The printable area is what the driver allows: no margins of our own.
-    const QPageLayout layout = printer_->pageLayout();
-    printer_->setPageMargins(layout.minimumMargins(), layout.units());
-    return *printer_;
+    if (!queuePrinter_)
+        queuePrinter_ = std::make_unique<QPrinter>(queue_, QPrinter::HighResolution);
+    queuePrinter_->setPageSize(CurrentPageSize());
+    queuePrinter_->setPageOrientation(mode_.Orientation == kLandscapeMode ? QPageLayout::Landscape
+                                                                          : QPageLayout::Portrait);
+    QPageLayout layout = queuePrinter_->pageLayout();
+    // The printable area is all the driver allows: no margins of our own.
+    layout.setMargins(layout.minimumMargins());
+    return layout;
 }
 
 PrinterSheet CupsPrinterDevice::Sheet()
 {
-    const QPageLayout layout = ConfiguredPrinter().pageLayout();
-    const int dpi = printer_->resolution();
-    const QRect full = layout.fullRectPixels(dpi);
-    const QRect paint = layout.paintRectPixels(dpi);
+    const QPageLayout layout = CurrentLayout();
+    const QRect full = layout.fullRectPixels(resolution_);
+    const QRect paint = layout.paintRectPixels(resolution_);
     PrinterSheet sheet;
     sheet.PhysicalWidth = full.width();
     sheet.PhysicalHeight = full.height();
+    if (mode_.PaperSize == kCustomPaperCode) {
+        // Qt keeps page sizes in whole points; the sheet asked for in 0.1 mm is reported as asked, so
+        // that reading it back gives the size that was set.
+        const auto pixels = [&](std::int16_t tenths) { return RoundHalfEven32(tenths / 254.0 * resolution_); };
+        const bool landscape = mode_.Orientation == kLandscapeMode;
+        sheet.PhysicalWidth = pixels(landscape ? mode_.PaperLength : mode_.PaperWidth);
+        sheet.PhysicalHeight = pixels(landscape ? mode_.PaperWidth : mode_.PaperLength);
+    }
     sheet.PhysicalOffsetX = paint.x();
     sheet.PhysicalOffsetY = paint.y();
-    sheet.PixelsPerInchX = dpi;
-    sheet.PixelsPerInchY = dpi;
-    sheet.PageWidth = paint.width();
-    sheet.PageHeight = paint.height();
+    sheet.PixelsPerInchX = resolution_;
+    sheet.PixelsPerInchY = resolution_;
+    sheet.PageWidth = sheet.PhysicalWidth - (full.width() - paint.width());
+    sheet.PageHeight = sheet.PhysicalHeight - (full.height() - paint.height());
     CheckPrinterSheet(sheet, Name());
     return sheet;
 }
@@ -232,39 +231,86 @@ std::vector<PrinterBin> CupsPrinterDevice::Bins()
 
 void CupsPrinterDevice::BeginDocument(const std::string& title, int copies)
 {
-    QPrinter& printer = ConfiguredPrinter();
-    printer.setDocName(FromProgramText(title));
-    printer.setCopyCount(copies);
-    // Copies the job asks for are whole documents; uncollated copies are sent page by page.
-    printer.setCollateCopies(true);
-    QStringList options;
-    for (const Slot& slot : slots_) {
-        if (slot.Code == mode_.DefaultSource)
-            options << QStringLiteral("InputSlot") << QString::fromUtf8(slot.Keyword.c_str());
-    }
-    printer.printEngine()->setProperty(kCupsOptionsProperty, options);
-    if (!painter_.begin(&printer))
+    if (painter_.isActive())
+        throw PrinterError("A document is already being printed on \"" + Name() + "\"");
+    const QPageLayout layout = CurrentLayout();
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/talwick-job-XXXXXX.pdf"));
+    if (!file->open())
+        throw PrinterError("Cannot create the spool file for \"" + Name() + "\": " + file->errorString().toStdString());
+    file->close();
+    auto document = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    document->setOutputFormat(QPrinter::PdfFormat);
+    document->setOutputFileName(file->fileName());
+    document->setResolution(resolution_);
+    document->setDocName(FromProgramText(title));
+    document->setFullPage(false);
+    document->setPageLayout(layout);
+    document_ = std::move(document);
+    documentFile_ = std::move(file);
+    title_ = title;
+    copies_ = copies < 1 ? 1 : copies;
+    if (!painter_.begin(document_.get())) {
+        document_.reset();
+        documentFile_.reset();
         throw PrinterError("Cannot start a print job on \"" + Name() + "\"");
+    }
 }
 
 void CupsPrinterDevice::NewPage()
 {
-    if (!painter_.isActive() || !printer_->newPage())
+    if (!painter_.isActive() || !document_->newPage())
         throw PrinterError("Cannot start a new page on \"" + Name() + "\"");
 }
 
 void CupsPrinterDevice::EndDocument()
 {
-    if (!painter_.isActive() || !painter_.end())
-        throw PrinterError("The print job on \"" + Name() + "\" could not be sent");
+    if (!painter_.isActive())
+        throw PrinterError("Nothing is being printed on \"" + Name() + "\"");
+    const bool painted = painter_.end();
+    document_.reset();
+    try {
+        if (!painted)
+            throw PrinterError("The document for \"" + Name() + "\" could not be written");
+        SubmitDocument();
+    } catch (...) {
+        documentFile_.reset();
+        throw;
+    }
+    documentFile_.reset();
+}
+
+void CupsPrinterDevice::SubmitDocument()
+{
+    const QPageSize size = CurrentPageSize();
+    QByteArray media = size.key().toUtf8();
+    if (mode_.PaperSize == kCustomPaperCode)
+        media = QStringLiteral("Custom.%1x%2mm").arg(mode_.PaperWidth / 10.0).arg(mode_.PaperLength / 10.0).toUtf8();
+    int optionCount = 0;
+    cups_option_t* options = nullptr;
+    optionCount = cupsAddOption("PageSize", media.constData(), optionCount, &options);
+    for (const Slot& slot : slots_) {
+        if (slot.Code == mode_.DefaultSource)
+            optionCount = cupsAddOption("InputSlot", slot.Keyword.c_str(), optionCount, &options);
+    }
+    // Copies the job asks for are whole documents; uncollated copies are sent page by page.
+    optionCount = cupsAddIntegerOption("copies", copies_, optionCount, &options);
+    if (copies_ > 1)
+        optionCount = cupsAddOption("collate", "true", optionCount, &options);
+    const QByteArray path = QFile::encodeName(documentFile_->fileName());
+    const QByteArray title = FromProgramText(title_).toUtf8();
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue_.printerName().toUtf8().constData(), path.constData(),
+                                   title.constData(), optionCount, options);
+    cupsFreeOptions(optionCount, options);
+    if (job == 0)
+        throw PrinterError("The print job on \"" + Name() + "\" could not be sent: " + cupsLastErrorString());
 }
 
 void CupsPrinterDevice::Abort()
 {
-    if (!painter_.isActive())
-        return;
-    printer_->abort();
-    painter_.end();
+    if (painter_.isActive())
+        painter_.end();
+    document_.reset();
+    documentFile_.reset();
 }
 
 QPainter* CupsPrinterDevice::Painter()

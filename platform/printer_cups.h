@@ -1,12 +1,14 @@
 #pragma once
 // The installed printers of this machine: the CUPS queues, seen through Qt print support. Paper sizes,
 // the sheet and its printable area come from Qt; the input slots and the resolution a queue is set to
-// come from the queue's PPD, which Qt does not expose.
+// come from the queue's PPD, which Qt does not expose. A document is painted into a PDF file by Qt and
+// handed to the queue by libcups when it ends, so that an aborted document never becomes a job.
 #include "platform/printer_device.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 class QPrinter;
 
@@ -43,7 +45,9 @@ private:
 
     void ReadDriverOptions();
     QPageSize CurrentPageSize() const;
-    QPrinter& ConfiguredPrinter();
+    // The page layout of the current settings with the queue's own unprintable margins.
+    QPageLayout CurrentLayout();
+    void SubmitDocument();
 
     QPrinterInfo queue_;
     std::string port_;
@@ -52,7 +56,13 @@ private:
     std::vector<Slot> slots_;
     int resolution_ = 300;
     PrinterDeviceMode mode_;
-    std::unique_ptr<QPrinter> printer_;
+    // Asked for the queue's unprintable margins.
+    std::unique_ptr<QPrinter> queuePrinter_;
+    // The document being painted, and the file it goes to.
+    std::unique_ptr<QPrinter> document_;
+    std::unique_ptr<QTemporaryFile> documentFile_;
+    std::string title_;
+    int copies_ = 1;
     QPainter painter_;
 };
 

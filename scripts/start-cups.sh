@@ -43,6 +43,10 @@ if ! lpstat -p "$queue" >/dev/null 2>&1; then
   fi
 fi
 
+# cups-pdf rewrites what it gets through Ghostscript; text in the PostScript that pdftocairo makes
+# stays text there, so tests can read printed PDFs back with pdftotext.
+"${as_root[@]}" lpadmin -p "$queue" -o pdftops-renderer-default=pdftocairo
+
 # Enabled and accepting, whatever state an earlier run or a person left the queue in.
 "${as_root[@]}" cupsenable "$queue"
 "${as_root[@]}" cupsaccept "$queue"
