@@ -39,6 +39,22 @@ void TfrMemoView::LoadFromStream(Stream& stream)
         Flags |= memo_flag::kWordWrap;
 }
 
+void TfrMemoView::ExpandText(const TfrMemoExpressionEvaluator& evaluate)
+{
+    ExpandedMemo.clear();
+    for (const std::string& line : Memo) {
+        std::string text = line;
+        if (!text.empty() && !(Flags & memo_flag::kTextOnly))
+            ExpandBrackets(text, evaluate);
+        if (text.empty()) {
+            ExpandedMemo.emplace_back();
+            continue;
+        }
+        // Joined with the lines so far and split again: a final line break adds no empty line.
+        ExpandedMemo = SplitStringListText(StringListText(ExpandedMemo) + text);
+    }
+}
+
 void TfrMemoView::SaveToStream(Stream& stream)
 {
     TfrView::SaveToStream(stream);

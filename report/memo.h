@@ -48,6 +48,10 @@ public:
     void LoadFromStream(Stream& stream) override;
     void SaveToStream(Stream& stream) override;
 
+    // Fills ExpandedMemo from Memo: bracketed expressions replaced by their display texts (unless
+    // TextOnly), a value with line breaks giving several lines.
+    void ExpandText(const TfrMemoExpressionEvaluator& evaluate);
+
     void BuildPropertyList() override;
     void AssignProperty(const std::string& name, const Variant& value) override;
     Variant QueryProperty(const std::string& name) override;

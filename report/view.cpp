@@ -1,5 +1,6 @@
 #include "report/view.h"
 
+#include "building/parser.h"
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 #include "report/design_page.h"
@@ -62,6 +63,23 @@ void TfrView::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
     Top = top;
     Width = width;
     Height = height;
+}
+
+void TfrView::ExpandBrackets(std::string& text, const TfrMemoExpressionEvaluator& evaluate)
+{
+    // Positions are 1-based, as the bracket reader counts them.
+    int position = 1;
+    for (;;) {
+        while (position < static_cast<int>(text.size()) && text[static_cast<std::size_t>(position) - 1] != '[')
+            ++position;
+        int finish = position;
+        const std::string expression = ExtractBracketed(text, position, finish);
+        if (finish == position)
+            return;
+        const std::string value = evaluate(expression);
+        text.replace(static_cast<std::size_t>(position) - 1, static_cast<std::size_t>(finish - position) + 1, value);
+        position += static_cast<int>(value.size());
+    }
 }
 
 bool TfrView::IsNameFree(const std::string& name) const

@@ -7,6 +7,7 @@
 
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -70,6 +71,9 @@ struct NamedFlag {
     std::uint16_t Bit;
 };
 
+// The display text of a bracketed expression, as the report being built evaluates it.
+using TfrMemoExpressionEvaluator = std::function<std::string(const std::string& expression)>;
+
 // Record versions are FormatMajor × 10 + FormatMinor; every writer writes major 2.
 constexpr std::uint8_t kWrittenFormatMajor = 2;
 
@@ -92,6 +96,9 @@ public:
     void MakeUniqueName();
     bool IsNameFree(const std::string& name) const;
     void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    // Replaces every bracketed expression of text by its display text. The text a value inserts is
+    // not scanned again, so a value holding brackets stays as it is.
+    static void ExpandBrackets(std::string& text, const TfrMemoExpressionEvaluator& evaluate);
 
     // Frame width coding of the record: whole widths up to 10 as themselves, others in thousandths.
     static float DecodeFrameWidth(std::int32_t stored);

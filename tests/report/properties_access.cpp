@@ -346,3 +346,36 @@ TEST_F(Properties, UniqueNamesAndDottedPaths)
     engine.ActiveReport = nullptr;
     engine.ActiveObject = nullptr;
 }
+
+TEST_F(Properties, TextExpansion)
+{
+    const auto evaluate = [](const std::string& expression) -> std::string {
+        if (expression == "Lines")
+            return "1\r\n2";
+        if (expression == "Self")
+            return "[Self]";
+        return "<" + expression + ">";
+    };
+    const struct {
+        std::string text;
+        std::string expanded;
+    } brackets[] = {
+        {"no brackets", "no brackets"},
+        {"[a] and [b]", "<a> and <b>"},
+        {"x[Self]y", "x[Self]y"},
+        {"[a[b]c]", "<a[b]c>"},
+        {"['[x]']", "<'[x]'>"},
+    };
+    for (const auto& c : brackets) {
+        std::string text = c.text;
+        TfrView::ExpandBrackets(text, evaluate);
+        EXPECT_EQ(text, c.expanded) << c.text;
+    }
+    TfrMemoView memo;
+    memo.Memo = {"a", "", "[Lines]"};
+    memo.ExpandText(evaluate);
+    EXPECT_EQ(memo.ExpandedMemo, (StringList{"a", "", "1", "2"}));
+    memo.Flags |= memo_flag::kTextOnly;
+    memo.ExpandText(evaluate);
+    EXPECT_EQ(memo.ExpandedMemo, memo.Memo);
+}
