@@ -185,13 +185,18 @@ QPageLayout CupsPrinterDevice::CurrentLayout()
 {
     if (!queuePrinter_)
         queuePrinter_ = std::make_unique<QPrinter>(queue_, QPrinter::HighResolution);
-    queuePrinter_->setPageSize(CurrentPageSize());
-    queuePrinter_->setPageOrientation(mode_.Orientation == kLandscapeMode ? QPageLayout::Landscape
-                                                                          : QPageLayout::Portrait);
-    QPageLayout layout = queuePrinter_->pageLayout();
+    const QPageSize size = CurrentPageSize();
+    queuePrinter_->setPageSize(size);
+    queuePrinter_->setPageOrientation(QPageLayout::Portrait);
+    const QPageLayout portrait = queuePrinter_->pageLayout();
+    QMarginsF margins = portrait.minimumMargins();
+    const bool landscape = mode_.Orientation == kLandscapeMode;
+    // The queue's unprintable margins belong to the sheet. CUPS turns landscape pages counter-clockwise
+    // onto it, so the sheet's bottom margin becomes the page's left one and its left margin the top.
+    if (landscape)
+        margins = QMarginsF(margins.bottom(), margins.left(), margins.top(), margins.right());
     // The printable area is all the driver allows: no margins of our own.
-    layout.setMargins(layout.minimumMargins());
-    return layout;
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins, portrait.units());
 }
 
 PrinterSheet CupsPrinterDevice::Sheet()
