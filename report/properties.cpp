@@ -1,5 +1,6 @@
 #include "report/properties.h"
 
+#include "building/parser.h"
 #include "platform/codepage.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -96,7 +97,8 @@ void SetScriptArgumentEvaluator(TfrScriptArgumentEvaluator evaluator)
 
 Variant EvaluateScriptArgument(const Variant& argument)
 {
-    if (!scriptArgumentEvaluator)
-        throw std::logic_error("No expression parser to evaluate a script argument");
-    return scriptArgumentEvaluator(argument.ToString());
+    if (scriptArgumentEvaluator)
+        return scriptArgumentEvaluator(argument.ToString());
+    TfrParser parser;
+    return parser.Evaluate(argument.ToString());
 }

@@ -37,7 +37,7 @@ StringList SplitEnumNames(const std::string& text);
 
 // Evaluates the raw argument text of a script method call ("1 + 2") to its value.
 using TfrScriptArgumentEvaluator = Variant (*)(const std::string& expression);
-// The evaluator the engine's start-up installs over the shared parser; while none is installed,
-// evaluating an argument raises std::logic_error.
+// The evaluator the engine's start-up installs over the shared parser, which knows the report's
+// variables; while none is installed, arguments are evaluated by a parser of their own.
 void SetScriptArgumentEvaluator(TfrScriptArgumentEvaluator evaluator);
 Variant EvaluateScriptArgument(const Variant& argument);

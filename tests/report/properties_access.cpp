@@ -16,21 +16,8 @@
 
 namespace {
 
-// Stands in for the expression parser: integers, quoted texts and the sum "1 + 2".
-Variant EvaluateForTest(const std::string& expression)
-{
-    if (expression == "1 + 2")
-        return Variant(3);
-    if (expression.size() >= 2 && expression.front() == '\'')
-        return Variant(expression.substr(1, expression.size() - 2));
-    return Variant(std::stoi(expression));
-}
-
 class Properties : public ::testing::Test {
 protected:
-    Properties() { SetScriptArgumentEvaluator(&EvaluateForTest); }
-    ~Properties() override { SetScriptArgumentEvaluator(nullptr); }
-
     bool Listed(TfrObject& item, const std::string& name)
     {
         item.ClearProperties();
