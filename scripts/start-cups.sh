@@ -46,6 +46,8 @@ fi
 # cups-pdf rewrites what it gets through Ghostscript; text in the PostScript that pdftocairo makes
 # stays text there, so tests can read printed PDFs back with pdftotext.
 "${as_root[@]}" lpadmin -p "$queue" -o pdftops-renderer-default=pdftocairo
+# A4 whatever paper the machine's locale prefers, so that tests see the same queue everywhere.
+"${as_root[@]}" lpadmin -p "$queue" -o PageSize=A4
 
 # Enabled and accepting, whatever state an earlier run or a person left the queue in.
 "${as_root[@]}" cupsenable "$queue"

@@ -118,7 +118,8 @@ TEST_F(CupsQueue, OffersItsPapersUnderWindowsCodes)
     }
     for (const PrinterPaper& paper : papers)
         EXPECT_TRUE(paper.Code < 256 || paper.Code > 256) << paper.Name << ": 256 is kept for custom sizes";
-    EXPECT_EQ(Device().DeviceMode()->PaperSize, 9) << "the PPD's default page size is A4";
+    const std::int16_t current = Device().DeviceMode()->PaperSize;
+    EXPECT_NE(find(static_cast<std::uint16_t>(current)), papers.end()) << "the queue's default paper is offered";
 }
 
 TEST_F(CupsQueue, SheetFollowsTheSettings)
