@@ -1,0 +1,227 @@
+#include "viewer/pbox.h"
+
+#include "platform/canvas.h"
+#include "platform/rounding.h"
+#include "viewer/preview_errors.h"
+#include "viewer/preview_form.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+constexpr TColor kCanvasGrey = 0x808080;
+
+// Where a page's objects go inside its rectangle r: r itself for a page that keeps its margins on the
+// whole sheet, else the printable area less the margins.
+TRect DrawTarget(const TfrPreparedPage& page, const TRect& r, double zoom)
+{
+    if (page.MarginMode != 0)
+        return r;
+    const TfrPrinterGeometry& g = page.Geometry;
+    const TRect& m = page.Margins;
+    const int left = r.Left + RoundHalfEven32((std::int64_t{g.OffsetX} + m.Left) * zoom);
+    const int top = r.Top + RoundHalfEven32((std::int64_t{g.OffsetY} + m.Top) * zoom);
+    const int right = left + RoundHalfEven32((std::int64_t{g.PrintW} - m.Left - m.Right) * zoom);
+    const int bottom = top + RoundHalfEven32((std::int64_t{g.PrintH} - m.Top - m.Bottom) * zoom);
+    return TRect{left, top, right, bottom};
+}
+
+} // namespace
+
+TfrPBox::TfrPBox(TfrPreviewForm* form, QWidget* parent) : QWidget(parent), Form(form)
+{
+    // Painting covers the whole surface, so nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TfrPBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Guarded([this] { Form->FormResize(); });
+}
+
+void TfrPBox::paintEvent(QPaintEvent* event)
+{
+    if (!Form->PaintEnabled)
+        return;
+    try {
+        PaintPages(event);
+    } catch (const std::exception& error) {
+        // A box opened inside painting would paint again beneath itself: it comes after this paint.
+        const QString message = ErrorMessage(error);
+        QTimer::singleShot(0, this, [message] { ShowErrorBox(message); });
+    }
+}
+
+void TfrPBox::PaintPages(QPaintEvent* event)
+{
+    QPainter painter(this);
+    PainterCanvas canvas(painter);
+    const TRect whole{0, 0, width(), height()};
+    if (!Form->HasPages()) {
+        canvas.SetBrush(Brush{clBtnFace, bsSolid, {}});
+        canvas.FillRect(whole);
+        return;
+    }
+    TfrEMFPages& pages = *Form->Pages;
+    const QRegion saved = event->region();
+    canvas.SetClipRegion(saved);
+    auto onCanvas = [this](const TfrPreparedPage& page) {
+        TRect r = page.ScreenRect;
+        r.Left += Form->ViewOffsetX;
+        r.Right += Form->ViewOffsetX;
+        r.Top += Form->ViewOffsetY;
+        r.Bottom += Form->ViewOffsetY;
+        return r;
+    };
+
+    for (int i = 0; i < pages.Count(); ++i) {
+        TfrPreparedPage& page = pages.Items(i);
+        const TRect r = onCanvas(page);
+        page.Shown = r.Top > height() || r.Bottom < 0 ? 0 : saved.intersects(r.ToQRect());
+        if (page.Shown)
+            canvas.ExcludeClipRect(TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
+    }
+    canvas.SetBrush(Brush{kCanvasGrey, bsSolid, {}});
+    canvas.FillRect(whole);
+
+    canvas.SetPen(Pen{clBlack, 1, psSolid});
+    canvas.SetBrush(Brush{clWhite, bsSolid, {}});
+    canvas.SetClipRegion(saved);
+    for (int i = 0; i < pages.Count(); ++i) {
+        const TfrPreparedPage& page = pages.Items(i);
+        if (!page.Shown)
+            continue;
+        const TRect r = onCanvas(page);
+        canvas.Rectangle(r);
+        canvas.MoveTo(r.Left + 1, r.Bottom);
+        canvas.LineTo(r.Right, r.Bottom);
+        canvas.LineTo(r.Right, r.Top + 1);
+    }
+    for (int i = 0; i < pages.Count(); ++i) {
+        const TfrPreparedPage& page = pages.Items(i);
+        pages.Draw(i, canvas, page.Shown ? DrawTarget(page, onCanvas(page), Form->Zoom) : TRect{});
+    }
+}
+
+int TfrPBox::PageAt(QPoint position) const
+{
+    const QPoint p(position.x() - Form->ViewOffsetX, position.y() - Form->ViewOffsetY);
+    for (int i = 0; i < Form->Pages->Count(); ++i) {
+        const TRect& r = Form->Pages->Items(i).ScreenRect;
+        if (p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom)
+            return i;
+    }
+    return -1;
+}
+
+QPoint TfrPBox::PagePoint(int index, QPoint position) const
+{
+    const TRect& r = Form->Pages->Items(index).ScreenRect;
+    const int x = position.x() - Form->ViewOffsetX - r.Left;
+    const int y = position.y() - Form->ViewOffsetY - r.Top;
+    return QPoint(RoundHalfEven32(x / Form->Zoom), RoundHalfEven32(y / Form->Zoom));
+}
+
+void TfrPBox::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint position = event->position().toPoint();
+    Guarded([&] {
+        if (!Form->HasPages())
+            return;
+        if (event->button() == Qt::LeftButton) {
+            if (event->flags() & Qt::MouseEventCreatedDoubleClick)
+                SkipNextDown = true;
+            LeftButtonDown(position);
+        }
+        else if (event->button() == Qt::RightButton)
+            RightButtonDown(position);
+    });
+}
+
+void TfrPBox::LeftButtonDown(QPoint position)
+{
+    if (SkipNextDown) {
+        SkipNextDown = false;
+        return;
+    }
+    ClickedPage = 0;
+    const int index = PageAt(position);
+    if (index >= 0) {
+        ClickedPage = index + 1;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        if (Form->Pages->DispatchObjectMouse(index, PagePoint(index, position), true, cursor))
+            return;
+    }
+    Dragging = true;
+    DragX = position.x();
+    DragY = position.y();
+    if (ClickedPage != 0)
+        Form->CurrentPage = ClickedPage;
+    Form->UpdatePageLabel();
+}
+
+void TfrPBox::RightButtonDown(QPoint position)
+{
+    const QPoint global = mapToGlobal(position);
+    QMenu* menu = Form->PopupMenu ? Form->PopupMenu.data() : Form->ProcMenu;
+    menu->popup(global);
+}
+
+void TfrPBox::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint position = event->position().toPoint();
+    Guarded([&] {
+        if (!Form->HasPages())
+            return;
+        if (Dragging) {
+            Form->HScrollBar->setValue(Form->HScrollBar->value() - (position.x() - DragX));
+            Form->VScrollBar->setValue(Form->VScrollBar->value() - (position.y() - DragY));
+            DragX = position.x();
+            DragY = position.y();
+            return;
+        }
+        MouseOver(position);
+    });
+}
+
+void TfrPBox::MouseOver(QPoint position)
+{
+    if (Form->Report == nullptr || !Form->Report->OnMouseOverObject)
+        return;
+    const int index = PageAt(position);
+    if (index < 0)
+        return;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    if (!Form->Pages->DispatchObjectMouse(index, PagePoint(index, position), false, cursor))
+        cursor = Qt::ArrowCursor;
+    setCursor(cursor);
+}
+
+void TfrPBox::mouseReleaseEvent(QMouseEvent*)
+{
+    Dragging = false;
+}
+
+// Qt delivers a double-click as a press marked as making one, then the double-click itself; the
+// marked press is the one a double-click leaves out.
+void TfrPBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    Dragging = false;
+    Guarded([this] {
+        if (Form->HasPages() && ClickedPage != 0) {
+            Form->CurrentPage = ClickedPage;
+            if (Form->N5->isVisible())
+                Form->EditBtnClick();
+        }
+    });
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The preview pane: a panel that shows a report's prepared pages inside any window. It owns a hidden
+// preview window and borrows its page area (and, on request, its toolbar); everything that happens
+// on the pages is that window's.
+#include "viewer/preview_form.h"
+
+#include <QFrame>
+#include <functional>
+#include <memory>
+
+class QVBoxLayout;
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TfrPreview : public QFrame {
+    Q_OBJECT
+public:
+    explicit TfrPreview(QWidget* owner = nullptr);
+    ~TfrPreview() override;
+
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle style);
+    bool ShowToolbar() const { return showToolbar_; }
+    void SetShowToolbar(bool show);
+
+    // Takes the report's pages and shows them from page 1 at the shared zoom.
+    void AttachReport(TfrReport* report);
+    void ReturnPages();
+    int CurrentPage() const;
+    void Print();
+    void DoPageChanged();
+
+    // A control aligned to the pane's bottom edge, below the page area (a status bar).
+    void AddBottomControl(QWidget* control);
+
+    QString Caption;
+    std::function<void(TfrPreview* sender, int pageNo)> OnPageChanged;
+    // Shown by a right click on the pages instead of the zoom menu when set.
+    QMenu* PopupMenu = nullptr;
+    std::unique_ptr<TfrPreviewForm> HostedForm;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void PlaceToolbar();
+
+    QVBoxLayout* layout_ = nullptr;
+    TScrollStyle scrollBars_ = ssBoth;
+    bool showToolbar_ = false;
+    bool attached_ = false;
+};

@@ -1,0 +1,782 @@
+#include "viewer/preview_form.h"
+
+#include "platform/codepage.h"
+#include "platform/rounding.h"
+#include "report/engine.h"
+#include "report/locale.h"
+#include "report/printer.h"
+#include "viewer/pbox.h"
+#include "viewer/preview_errors.h"
+#include "viewer/toolbar.h"
+#include "viewer/window_placement.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+std::function<bool(TfrPreviewForm&, TfrPrintChoice&)> TfrPreviewForm::PrintDialogHook;
+std::function<void(TfrReport&, const TfrPrintChoice&)> TfrPreviewForm::PrintJobHook;
+
+double& SharedZoom()
+{
+    static double zoom = 1.0;
+    return zoom;
+}
+
+TfrPreviewFit& SharedFit()
+{
+    static TfrPreviewFit fit = pvFixed;
+    return fit;
+}
+
+namespace {
+
+constexpr int kSmallStep = 10;
+constexpr int kLargeStep = 200;
+constexpr int kInitialRange = 32000;
+constexpr int kWheelNotch = 120; // angle delta of one wheel notch, in eighths of a degree
+
+QString Text(int id)
+{
+    return FromProgramText(ResourceText(id));
+}
+
+bool PlatformHasPrinters()
+{
+    if (!EngineStarted() || !Engine().ReportPrinter)
+        return false;
+    const PrinterSystem* printers = Engine().ReportPrinter->PlatformPrinter;
+    return printers != nullptr && printers->PrinterCount() > 0;
+}
+
+QWidget* Strip(QWidget* parent)
+{
+    auto* strip = new QWidget(parent);
+    strip->setAutoFillBackground(true);
+    return strip;
+}
+
+QScrollBar* PageScrollBar(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->setRange(0, kInitialRange);
+    bar->setSingleStep(kSmallStep);
+    bar->setPageStep(kLargeStep);
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+} // namespace
+
+// Wheel notches over the wheel's source scroll the pages. A touchpad sends parts of a notch; they
+// are added up until a whole notch is there.
+class TfrPreviewForm::WheelTakeover : public QObject {
+public:
+    explicit WheelTakeover(TfrPreviewForm& form) : form_(form) { qApp->installEventFilter(this); }
+
+    QPointer<QWidget> Source;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || !Source || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget != Source && !Source->isAncestorOf(widget))
+            return false;
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta == 0)
+            return false;
+        remainder_ += delta;
+        Guarded([this] {
+            for (; remainder_ >= kWheelNotch; remainder_ -= kWheelNotch)
+                form_.WheelScrollUp();
+            for (; remainder_ <= -kWheelNotch; remainder_ += kWheelNotch)
+                form_.WheelScrollDown();
+        });
+        return true;
+    }
+
+private:
+    TfrPreviewForm& form_;
+    int remainder_ = 0;
+};
+
+TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frPreviewForm"));
+    setWindowTitle(QStringLiteral("Print preview"));
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    formFont.setPixelSize(11);
+    setFont(formFont);
+    resize(443, 305);
+    setWindowState(Qt::WindowMaximized);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    CreateToolbar();
+    CreatePageArea();
+    CreateZoomMenu();
+
+    // FormCreate: the page canvas, and the scroll box's wheel at one small step a notch.
+    PBox = new TfrPBox(this, ScrollBox1);
+    PBox->setProperty("Tag", 207);
+    wheel_ = std::make_unique<WheelTakeover>(*this);
+    wheel_->Source = ScrollBox1;
+    WheelFactor = 1;
+    installEventFilter(this);
+    ScrollBox1->installEventFilter(this);
+    PreviewPanel->installEventFilter(this);
+    TPanel->installEventFilter(this);
+    ArrangePageArea();
+}
+
+TfrPreviewForm::~TfrPreviewForm()
+{
+    wheel_.reset();
+    // The page area and toolbar may sit in a pane by now; they are this window's wherever they are.
+    delete PreviewPanel;
+    delete TPanel;
+    Pages.reset();
+}
+
+void TfrPreviewForm::CreateToolbar()
+{
+    TPanel = new QWidget(this);
+    TPanel->setObjectName(QStringLiteral("TPanel"));
+    TPanel->setFixedHeight(33);
+    Bevel2 = new QFrame(TPanel);
+    Bevel2->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    Bevel2->setGeometry(0, 0, TPanel->width(), 2);
+    Panel1 = new QWidget(TPanel);
+    Panel1->setGeometry(4, 6, 273, 24);
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto button = [&](TfrTBButton*& field, ToolbarGlyph glyph, int tag, auto handler) {
+        field = new TfrTBButton(Panel1);
+        field->SetGlyph(PaintToolbarGlyph(glyph));
+        field->setProperty("Tag", tag);
+        connect(field, &QToolButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        row->addWidget(field);
+    };
+    auto separator = [&](TfrTBSeparator*& field) {
+        field = new TfrTBSeparator(Panel1);
+        row->addWidget(field);
+    };
+    button(ZoomBtn, ToolbarGlyph::Zoom, 200, &TfrPreviewForm::ZoomBtnClick);
+    ZoomBtn->setFixedWidth(53);
+    ZoomBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    separator(frTBSeparator1);
+    button(LoadBtn, ToolbarGlyph::Load, 201, &TfrPreviewForm::LoadBtnClick);
+    button(SaveBtn, ToolbarGlyph::Save, 202, &TfrPreviewForm::SaveBtnClick);
+    button(PrintBtn, ToolbarGlyph::Print, 203, &TfrPreviewForm::PrintBtnClick);
+    button(PageSetupBtn, ToolbarGlyph::PageSetup, 203, &TfrPreviewForm::PageSetupBtnClick);
+    separator(frTBSeparator2);
+    button(FindBtn, ToolbarGlyph::Find, 204, &TfrPreviewForm::FindBtnClick);
+    button(HelpBtn, ToolbarGlyph::Help, 0, &TfrPreviewForm::HelpBtnClick);
+    separator(frTBSeparator3);
+    button(ExitBtn, ToolbarGlyph::Exit, 205, &TfrPreviewForm::ExitBtnClick);
+    row->addStretch(1);
+}
+
+void TfrPreviewForm::CreatePageArea()
+{
+    PreviewPanel = new QWidget(this);
+    PreviewPanel->setObjectName(QStringLiteral("PreviewPanel"));
+    ScrollBox1 = new QWidget(PreviewPanel);
+    ScrollBox1->setFocusPolicy(Qt::StrongFocus);
+    BPanel = Strip(PreviewPanel);
+    RPanel = Strip(ScrollBox1);
+
+    VScrollBar = PageScrollBar(Qt::Vertical, RPanel);
+    PgUp = new TfrSpeedButton(RPanel);
+    PgUp->setIcon(PaintToolbarGlyph(ToolbarGlyph::PageUp));
+    PgDown = new TfrSpeedButton(RPanel);
+    PgDown->setIcon(PaintToolbarGlyph(ToolbarGlyph::PageDown));
+
+    Bevel1 = new QFrame(BPanel);
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Bevel1->setGeometry(0, 1, 77, 17);
+    Bevel1->setProperty("Tag", 206);
+    Label1 = new QLabel(BPanel);
+    Label1->setGeometry(4, 3, 70, 13);
+    Label1->setProperty("Tag", 206);
+    HScrollBar = PageScrollBar(Qt::Horizontal, BPanel);
+    HScrollBar->setGeometry(80, 1, 329, 16);
+
+    connect(VScrollBar, &QScrollBar::valueChanged, this,
+            [this](int position) { Guarded([&] { VScrollBarChange(position); }); });
+    connect(HScrollBar, &QScrollBar::valueChanged, this,
+            [this](int position) { Guarded([&] { HScrollBarChange(position); }); });
+    connect(PgUp, &QToolButton::clicked, this, [this] { Guarded([this] { PgUpClick(); }); });
+    connect(PgDown, &QToolButton::clicked, this, [this] { Guarded([this] { PgDownClick(); }); });
+}
+
+void TfrPreviewForm::CreateZoomMenu()
+{
+    ProcMenu = new QMenu(this);
+    ZoomItems = new QActionGroup(ProcMenu);
+    auto item = [&](QAction*& field, const QString& caption, int tag) {
+        field = ProcMenu->addAction(caption);
+        field->setCheckable(true);
+        field->setData(tag);
+        ZoomItems->addAction(field);
+    };
+    item(N2001, QStringLiteral("200%"), 200);
+    item(N1501, QStringLiteral("150%"), 150);
+    item(N1001, QStringLiteral("100%"), 100);
+    item(N751, QStringLiteral("75%"), 75);
+    item(N501, QStringLiteral("50%"), 50);
+    item(N251, QStringLiteral("25%"), 25);
+    item(N101, QStringLiteral("10%"), 10);
+    item(N1, QStringLiteral("Page width"), 1);
+    item(N2, QStringLiteral("Whole page"), 2);
+    item(N3, QStringLiteral("Two pages"), 3);
+    N1001->setChecked(true);
+    connect(ZoomItems, &QActionGroup::triggered, this,
+            [this](QAction* chosen) { Guarded([&] { N3Click(chosen); }); });
+    N4 = ProcMenu->addSeparator();
+    N5 = ProcMenu->addAction(QStringLiteral("Edit page..."));
+    N6 = ProcMenu->addAction(QStringLiteral("Add page"));
+    N7 = ProcMenu->addAction(QStringLiteral("Remove page"));
+    connect(N5, &QAction::triggered, this, [this] { Guarded([this] { EditBtnClick(); }); });
+}
+
+void TfrPreviewForm::LoadCaptions()
+{
+    N1->setText(Text(53020));
+    N2->setText(Text(53021));
+    N3->setText(Text(53022));
+    N5->setText(Text(53029));
+    N6->setText(Text(53030));
+    N7->setText(Text(53031));
+    ZoomBtn->setToolTip(Text(53024));
+    LoadBtn->setToolTip(Text(53025));
+    SaveBtn->setToolTip(Text(53026));
+    PrintBtn->setToolTip(Text(53027));
+    FindBtn->setToolTip(Text(53028));
+    HelpBtn->setToolTip(Text(53032));
+    ExitBtn->setToolTip(Text(53023));
+}
+
+bool TfrPreviewForm::HasPages() const
+{
+    return Pages != nullptr && Pages->Count() > 0;
+}
+
+void TfrPreviewForm::ShowPreview(TfrReport* report)
+{
+    TakePages(report);
+    ConfigureToolbar();
+    Init(true);
+    HScrollBar->setValue(0);
+    VScrollBar->setValue(0);
+    // The pages outlive neither the report nor the window: a report that goes takes its window along.
+    connect(report, &QObject::destroyed, this, [this] {
+        Report = nullptr;
+        deleteLater();
+    });
+    FormShow();
+    if (report->ModalPreview)
+        exec();
+    else
+        show();
+}
+
+void TfrPreviewForm::FormShow()
+{
+    closing_ = false;
+    LoadCaptions();
+    ReadFormPlacement(*this);
+}
+
+void TfrPreviewForm::FormClose()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    try {
+        WriteFormPlacement(*this);
+    } catch (const std::exception& error) {
+        ShowErrorBox(error);
+    }
+}
+
+void TfrPreviewForm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrPreviewForm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TfrPreviewForm::TakePages(TfrReport* report)
+{
+    Report = report;
+    Pages.reset();
+    Pages = report->TakePreparedPages();
+}
+
+void TfrPreviewForm::ReturnPages()
+{
+    if (Report == nullptr || Pages == nullptr)
+        return;
+    Report->SetPreparedPages(std::move(Pages));
+}
+
+void TfrPreviewForm::UpdateToolbarButtons()
+{
+    using namespace preview_button;
+    const TfrPreviewButtons buttons = Report->PreviewButtons;
+    const bool toolbarHere = TPanel->parentWidget() == this;
+    ZoomBtn->setVisible(buttons & pbZoom);
+    LoadBtn->setVisible(buttons & pbLoad);
+    SaveBtn->setVisible(buttons & pbSave);
+    PrintBtn->setVisible(buttons & pbPrint);
+    FindBtn->setVisible(buttons & pbFind);
+    PageSetupBtn->setVisible(buttons & pbPageSetup);
+    HelpBtn->setVisible((buttons & pbHelp) && toolbarHere);
+    ExitBtn->setVisible((buttons & pbExit) && toolbarHere);
+    frTBSeparator1->setVisible(!ZoomBtn->isHidden());
+    frTBSeparator3->setVisible(!FindBtn->isHidden() || !HelpBtn->isHidden());
+    const bool printers = PlatformHasPrinters();
+    PrintBtn->setEnabled(printers);
+    PageSetupBtn->setEnabled(printers);
+}
+
+void TfrPreviewForm::ConfigureToolbar()
+{
+    if (Report == nullptr)
+        return;
+    UpdateToolbarButtons();
+    // Page editing needs a report designer, which this program has none of.
+    N4->setVisible(false);
+    N5->setVisible(false);
+    N6->setVisible(false);
+    N7->setVisible(false);
+    switch (Report->InitialZoom) {
+    case pzPageWidth: SharedFit() = pvPageWidth; break;
+    case pzOnePage: SharedFit() = pvWholePage; break;
+    case pzTwoPages: SharedFit() = pvTwoPages; break;
+    case pzDefault: break;
+    }
+    ApplyGrayedButtons(Report->GrayedButtons);
+}
+
+void TfrPreviewForm::ApplyGrayedButtons(bool grayed)
+{
+    for (TfrTBButton* button : Panel1->findChildren<TfrTBButton*>())
+        button->SetGrayedInactive(grayed);
+}
+
+void TfrPreviewForm::CheckZoomItem()
+{
+    QAction* item = nullptr;
+    switch (Fit) {
+    case pvPageWidth: item = N1; break;
+    case pvWholePage: item = N2; break;
+    case pvTwoPages: item = N3; break;
+    case pvFixed: {
+        const int tag = RoundHalfEven32(Zoom * 100);
+        for (QAction* candidate : ZoomItems->actions())
+            if (candidate->data().toInt() == tag && candidate != N1 && candidate != N2 && candidate != N3)
+                item = candidate;
+        break;
+    }
+    }
+    if (item != nullptr)
+        item->setChecked(true);
+}
+
+void TfrPreviewForm::Init(bool resetPosition)
+{
+    Zoom = SharedZoom();
+    Fit = SharedFit();
+    CheckZoomItem();
+    if (resetPosition) {
+        CurrentPage = 1;
+        ViewOffsetX = ViewOffsetY = LastHPos = LastVPos = 0;
+        HScrollBar->setValue(0);
+        VScrollBar->setValue(0);
+    }
+    UpdatePageLabel();
+    FormResize();
+    if (Pages != nullptr) {
+        ReleasePageObjects();
+        N7->setEnabled(Pages->Count() > 1);
+    }
+    PBox->update();
+}
+
+// Drawing a page that is not shown frees its objects; the scratch canvas is never drawn on.
+void TfrPreviewForm::ReleasePageObjects()
+{
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    PainterCanvas canvas(painter);
+    for (int i = 0; i < Pages->Count(); ++i) {
+        Pages->Items(i).Shown = 0;
+        Pages->Draw(i, canvas, TRect{});
+    }
+}
+
+void TfrPreviewForm::FitZoom(double available, double paperSize)
+{
+    if (paperSize <= 0)
+        return;
+    const double zoom = available / paperSize;
+    if (zoom > 0 && std::isfinite(zoom))
+        Zoom = zoom;
+}
+
+void TfrPreviewForm::FormResize()
+{
+    if (!HasPages()) {
+        // An empty pane shows the plain canvas and nothing to scroll.
+        HScrollBar->setRange(0, 0);
+        VScrollBar->setRange(0, 0);
+        HScrollBar->setEnabled(false);
+        VScrollBar->setEnabled(false);
+        PaintEnabled = true;
+        return;
+    }
+    PaintEnabled = false;
+    const int canvasWidth = PBox->width();
+    const int canvasHeight = PBox->height();
+    const int count = Pages->Count();
+    CurrentPage = std::clamp(CurrentPage, 1, count);
+    const TfrPrinterGeometry& current = Pages->Items(CurrentPage - 1).Geometry;
+    switch (Fit) {
+    case pvFixed: break;
+    case pvPageWidth: FitZoom(canvasWidth - 20, current.PaperW); break;
+    case pvWholePage: FitZoom(canvasHeight - 20, current.PaperH); break;
+    case pvTwoPages: FitZoom(canvasWidth - 30, 2.0 * current.PaperW); break;
+    }
+    CheckZoomItem();
+    ZoomBtn->setText(QString::number(RoundHalfEven32(Zoom * 100)) + QLatin1Char('%'));
+
+    // A negative size from a damaged file lays out as an empty page.
+    auto scaled = [this](std::int32_t size) { return std::max(0, RoundHalfEven32(size * Zoom)); };
+
+    int best = 0;
+    int run = 0;
+    int x = 10;
+    for (int i = 0; i < count; ++i) {
+        const int right = scaled(Pages->Items(i).Geometry.PaperW) + x + 10;
+        if (right > canvasWidth) {
+            best = std::max(best, run);
+            run = 0;
+            x = 10;
+        } else {
+            x = right;
+            ++run;
+        }
+    }
+    best = std::max(best, run);
+    int columns = best == 0 ? 1 : best;
+    if (Fit == pvWholePage)
+        columns = 1;
+    else if (Fit == pvTwoPages)
+        columns = 2;
+
+    int maxRight = 0;
+    int maxBottom = 0;
+    int y = 10;
+    for (int rowStart = 0; rowStart < count; rowStart += columns) {
+        x = 10;
+        int rowHeight = 0;
+        for (int i = rowStart; i < std::min(count, rowStart + columns); ++i) {
+            TfrPreparedPage& page = Pages->Items(i);
+            const int w = scaled(page.Geometry.PaperW);
+            const int h = scaled(page.Geometry.PaperH);
+            const int left = columns == 1 && w < canvasWidth ? (canvasWidth - w) / 2 : x;
+            page.ScreenRect = TRect{left, y, left + w, y + h};
+            x += w + 10;
+            rowHeight = std::max(rowHeight, h);
+            maxRight = std::max(maxRight, left + w);
+            maxBottom = std::max(maxBottom, y + h);
+        }
+        y += rowHeight + 10;
+    }
+
+    auto range = [](int excess) { return excess < 0 ? 0 : excess + 10; };
+    HScrollBar->setRange(0, range(maxRight - canvasWidth));
+    VScrollBar->setRange(0, range(maxBottom - canvasHeight));
+    HScrollBar->setEnabled(HScrollBar->maximum() != 0);
+    VScrollBar->setEnabled(VScrollBar->maximum() != 0);
+    if (isVisible() && PreviewPanel->window() == this)
+        ScrollBox1->setFocus();
+    RevealCurrentPage();
+    PaintEnabled = true;
+}
+
+void TfrPreviewForm::ArrangePageArea()
+{
+    const int width = PreviewPanel->width();
+    const int height = PreviewPanel->height();
+    const bool bottomStrip = !BPanel->isHidden();
+    const bool rightStrip = !RPanel->isHidden();
+    const int boxHeight = std::max(0, bottomStrip ? height - 18 : height);
+    ScrollBox1->setGeometry(0, 0, width, boxHeight);
+    BPanel->setGeometry(0, boxHeight, width, 18);
+    RPanel->setGeometry(std::max(0, width - 16), 0, 16, boxHeight);
+    PBox->setGeometry(0, 0, std::max(0, rightStrip ? width - 16 : width), boxHeight);
+
+    const int pageDownTop = RPanel->height() - 16;
+    const int pageUpTop = pageDownTop - 16;
+    PgDown->move(0, pageDownTop);
+    PgUp->move(0, pageUpTop);
+    VScrollBar->setGeometry(0, 0, 16, std::max(0, pageUpTop - 1));
+    const int barWidth = BPanel->width() - HScrollBar->x() - (rightStrip ? VScrollBar->width() : 0);
+    HScrollBar->resize(std::max(0, barWidth), HScrollBar->height());
+}
+
+void TfrPreviewForm::RevealCurrentPage()
+{
+    if (HasPages())
+        VScrollBar->setValue(Pages->Items(CurrentPage - 1).ScreenRect.Top - 10);
+}
+
+void TfrPreviewForm::UpdatePageLabel()
+{
+    if (!HasPages()) {
+        Label1->clear();
+        return;
+    }
+    if (PageChangedHook)
+        PageChangedHook(this);
+    Label1->setText(Text(55004) + QLatin1Char(' ') + QString::number(CurrentPage) + QLatin1Char('/') +
+                    QString::number(Pages->Count()));
+}
+
+void TfrPreviewForm::VScrollBarChange(int position)
+{
+    if (!HasPages())
+        return;
+    PBox->scroll(0, LastVPos - position);
+    LastVPos = position;
+    ViewOffsetY = -position;
+    const int line = position + 11;
+    for (int i = 0; i < Pages->Count(); ++i) {
+        const TRect& r = Pages->Items(i).ScreenRect;
+        if (r.Top < line && line < r.Bottom) {
+            CurrentPage = i + 1;
+            UpdatePageLabel();
+            return;
+        }
+    }
+}
+
+void TfrPreviewForm::HScrollBarChange(int position)
+{
+    if (!HasPages())
+        return;
+    PBox->scroll(LastHPos - position, 0);
+    LastHPos = position;
+    ViewOffsetX = -position;
+}
+
+void TfrPreviewForm::PgUpClick()
+{
+    if (CurrentPage > 1)
+        --CurrentPage;
+    UpdatePageLabel();
+    RevealCurrentPage();
+}
+
+void TfrPreviewForm::PgDownClick()
+{
+    if (!HasPages())
+        return;
+    if (CurrentPage < Pages->Count())
+        ++CurrentPage;
+    UpdatePageLabel();
+    RevealCurrentPage();
+}
+
+void TfrPreviewForm::ZoomBtnClick()
+{
+    N4->setVisible(false);
+    N5->setVisible(false);
+    N6->setVisible(false);
+    N7->setVisible(false);
+    ProcMenu->popup(ZoomBtn->mapToGlobal(QPoint(0, ZoomBtn->height())));
+}
+
+void TfrPreviewForm::N3Click(QAction* item)
+{
+    if (!HasPages())
+        return;
+    ViewOffsetX = 0;
+    switch (const int tag = item->data().toInt()) {
+    case 1: Fit = pvPageWidth; break;
+    case 2: Fit = pvWholePage; break;
+    case 3: Fit = pvTwoPages; break;
+    default:
+        Fit = pvFixed;
+        Zoom = tag / 100.0;
+        break;
+    }
+    item->setChecked(true);
+    HScrollBar->setValue(0);
+    FormResize();
+    SharedZoom() = Zoom;
+    SharedFit() = Fit;
+    PBox->update();
+}
+
+void TfrPreviewForm::WheelScrollUp()
+{
+    VScrollBar->setValue(VScrollBar->value() - VScrollBar->singleStep() * WheelFactor);
+}
+
+void TfrPreviewForm::WheelScrollDown()
+{
+    VScrollBar->setValue(VScrollBar->value() + VScrollBar->singleStep() * WheelFactor);
+}
+
+void TfrPreviewForm::TakeOverWheel(QWidget* window)
+{
+    wheel_->Source = window;
+    WheelFactor = 3;
+}
+
+bool TfrPreviewForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!HasPages())
+        return false;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    auto stepBy = [](QScrollBar* bar, int step) { bar->setValue(bar->value() + step); };
+    switch (key) {
+    case Qt::Key_Up: stepBy(VScrollBar, -kSmallStep); return true;
+    case Qt::Key_Down: stepBy(VScrollBar, kSmallStep); return true;
+    case Qt::Key_Left: stepBy(HScrollBar, -kSmallStep); return true;
+    case Qt::Key_Right: stepBy(HScrollBar, kSmallStep); return true;
+    case Qt::Key_PageUp:
+        if (ctrl)
+            PgUpClick();
+        else
+            stepBy(VScrollBar, -kLargeStep);
+        return true;
+    case Qt::Key_PageDown:
+        if (ctrl)
+            PgDownClick();
+        else
+            stepBy(VScrollBar, kLargeStep);
+        return true;
+    case Qt::Key_Space: ZoomBtnClick(); return true;
+    case Qt::Key_Escape: ExitBtnClick(); return true;
+    default: break;
+    }
+    if (!ctrl)
+        return key == Qt::Key_F3; // find next comes with the search; the key is taken already
+    switch (key) {
+    case Qt::Key_Home: VScrollBar->setValue(0); break;
+    case Qt::Key_End:
+        CurrentPage = Pages->Count();
+        RevealCurrentPage();
+        break;
+    case Qt::Key_O: LoadBtnClick(); break;
+    case Qt::Key_S: SaveBtnClick(); break;
+    case Qt::Key_P:
+        if (PrintBtn->isEnabled())
+            PrintBtnClick();
+        break;
+    case Qt::Key_F: FindBtnClick(); break;
+    case Qt::Key_E:
+        if (N5->isVisible())
+            EditBtnClick();
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void TfrPreviewForm::PrintBtnClick()
+{
+    if (!HasPages() || !PlatformHasPrinters())
+        return;
+    TfrPrintChoice choice;
+    choice.Copies = Report->DefaultCopies;
+    choice.Collate = Report->DefaultCollate;
+    if (Report->ShowPrintDialog && (!PrintDialogHook || !PrintDialogHook(*this, choice)))
+        return;
+    TfrReport* report = Report;
+    ReturnPages();
+    // The pages come back whether the job succeeds or not, so that the pane never ends up empty.
+    try {
+        if (PrintJobHook)
+            PrintJobHook(*report, choice);
+    } catch (...) {
+        TakePages(report);
+        Init(false);
+        throw;
+    }
+    TakePages(report);
+    Init(false);
+}
+
+bool TfrPreviewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // Keys reach the map only while the page area is in this window (a pane's window takes them).
+        if ((watched == this || watched == ScrollBox1) && PreviewPanel->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            bool consumed = true;
+            Guarded([&] { consumed = FormKeyDown(key->key(), key->modifiers()); });
+            return consumed;
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == PreviewPanel)
+            ArrangePageArea();
+        else if (watched == TPanel)
+            Bevel2->resize(TPanel->width(), 2);
+        break;
+    default: break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrPreviewForm::resizeEvent(QResizeEvent* event)
+{
+    int top = 0;
+    if (TPanel->parentWidget() == this) {
+        TPanel->setGeometry(0, 0, width(), TPanel->height());
+        top = TPanel->isHidden() ? 0 : TPanel->height();
+    }
+    if (PreviewPanel->parentWidget() == this)
+        PreviewPanel->setGeometry(0, top, width(), std::max(0, height() - top));
+    QDialog::resizeEvent(event);
+}
+
+// Enter, Esc and the arrows neither press buttons nor move the focus here.
+void TfrPreviewForm::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+bool TfrPreviewForm::focusNextPrevChild(bool)
+{
+    return false;
+}

@@ -1,0 +1,183 @@
+#pragma once
+// The preview window: it holds a report's prepared pages, lays them out in rows at a zoom, paints the
+// visible ones on its page canvas, scrolls and tracks the current page. It serves stand-alone, or
+// hidden inside a preview pane that borrows its page area (preview.h).
+#include "report/report.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QScrollBar;
+class TfrPBox;
+class TfrSpeedButton;
+class TfrTBButton;
+class TfrTBSeparator;
+
+enum TfrPreviewFit : std::uint8_t { pvFixed = 0, pvPageWidth = 1, pvWholePage = 2, pvTwoPages = 3 };
+
+// The zoom (screen pixels per report unit) and fit mode shared by all preview windows and panes: a
+// window starts from them and writes its own back when the user picks a zoom.
+double& SharedZoom();
+TfrPreviewFit& SharedFit();
+
+// What the print dialog chose for one print job.
+struct TfrPrintChoice {
+    std::string PageList; // empty for all pages
+    int Copies = 1;
+    bool Collate = true;
+    TfrPageParity PageSet = parAll;
+};
+
+class TfrPreviewForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrPreviewForm(QWidget* parent = nullptr);
+    ~TfrPreviewForm() override;
+
+    void LoadCaptions();
+    // Stand-alone: takes the report's pages and shows the window, modally when the report's
+    // ModalPreview is set (then returns when it closes).
+    void ShowPreview(TfrReport* report);
+    // Holds the report's pages (freeing those held before); the report gets an empty list.
+    void TakePages(TfrReport* report);
+    // The report holds its pages again; the window holds none.
+    void ReturnPages();
+    void ConfigureToolbar();
+    // Which buttons show, as the report's PreviewButtons and the toolbar's place say.
+    void UpdateToolbarButtons();
+    void Init(bool resetPosition);
+    // The layout: zoom by fit mode, columns, page rectangles, scroll ranges.
+    void FormResize();
+    void RevealCurrentPage();
+    void UpdatePageLabel();
+    void ApplyGrayedButtons(bool grayed);
+    // Pages held and at least one of them: what every handler needs before it acts.
+    bool HasPages() const;
+
+    void VScrollBarChange(int position);
+    void HScrollBarChange(int position);
+    void PgUpClick();
+    void PgDownClick();
+    void ZoomBtnClick();
+    void N3Click(QAction* item);
+    // The key map; true when the key is consumed.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void WheelScrollUp();
+    void WheelScrollDown();
+    // Wheel events over window (and everything in it) scroll these pages from now on.
+    void TakeOverWheel(QWidget* window);
+
+    // Prints the held pages: the print dialog, then the report prints them while it holds them again.
+    void PrintBtnClick();
+    // Commands that come with the preview's command set; not offered yet.
+    void LoadBtnClick() {}
+    void SaveBtnClick() {}
+    void FindBtnClick() {}
+    void PageSetupBtnClick() {}
+    void HelpBtnClick() {}
+    void ExitBtnClick() {}
+    void EditBtnClick() {}
+
+    // The print dialog: shown modally with choice preset, true when confirmed. Unset: nothing is
+    // printed while the report asks for a dialog.
+    static std::function<bool(TfrPreviewForm& form, TfrPrintChoice& choice)> PrintDialogHook;
+    // The report's print job over its own pages.
+    static std::function<void(TfrReport& report, const TfrPrintChoice& choice)> PrintJobHook;
+
+    TfrReport* Report = nullptr;
+    std::unique_ptr<TfrEMFPages> Pages;
+    int CurrentPage = 1;
+    double Zoom = 1.0;
+    TfrPreviewFit Fit = pvFixed;
+    int ViewOffsetX = 0;
+    int ViewOffsetY = 0;
+    int LastHPos = 0;
+    int LastVPos = 0;
+    bool PaintEnabled = false;
+    int WheelFactor = 1;
+    std::function<void(TfrPreviewForm* form)> PageChangedHook;
+    // The menu of whoever holds the page area, shown by a right click instead of the zoom menu.
+    QPointer<QMenu> PopupMenu;
+
+    // Toolbar.
+    QWidget* TPanel = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QWidget* Panel1 = nullptr;
+    TfrTBButton* ZoomBtn = nullptr;
+    TfrTBSeparator* frTBSeparator1 = nullptr;
+    TfrTBButton* LoadBtn = nullptr;
+    TfrTBButton* SaveBtn = nullptr;
+    TfrTBButton* PrintBtn = nullptr;
+    TfrTBButton* PageSetupBtn = nullptr;
+    TfrTBSeparator* frTBSeparator2 = nullptr;
+    TfrTBButton* FindBtn = nullptr;
+    TfrTBButton* HelpBtn = nullptr;
+    TfrTBSeparator* frTBSeparator3 = nullptr;
+    TfrTBButton* ExitBtn = nullptr;
+    // Page area.
+    QWidget* PreviewPanel = nullptr;
+    QWidget* ScrollBox1 = nullptr;
+    QWidget* RPanel = nullptr;
+    QScrollBar* VScrollBar = nullptr;
+    TfrSpeedButton* PgUp = nullptr;
+    TfrSpeedButton* PgDown = nullptr;
+    QWidget* BPanel = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QScrollBar* HScrollBar = nullptr;
+    TfrPBox* PBox = nullptr;
+    // Zoom menu.
+    QMenu* ProcMenu = nullptr;
+    QActionGroup* ZoomItems = nullptr;
+    QAction* N2001 = nullptr;
+    QAction* N1501 = nullptr;
+    QAction* N1001 = nullptr;
+    QAction* N751 = nullptr;
+    QAction* N501 = nullptr;
+    QAction* N251 = nullptr;
+    QAction* N101 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
+
+    // Places the page area's parts inside PreviewPanel, as their strips' visibility says.
+    void ArrangePageArea();
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void CreateToolbar();
+    void CreatePageArea();
+    void CreateZoomMenu();
+    void CheckZoomItem();
+    // The zoom a fit mode asks for, unless the sizes would make it zero, negative or infinite.
+    void FitZoom(double available, double paperSize);
+    void ReleasePageObjects();
+    void FormShow();
+    void FormClose();
+
+    class WheelTakeover;
+    std::unique_ptr<WheelTakeover> wheel_;
+    bool closing_ = false;
+};
