@@ -4,9 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
+
+constexpr int kMaxSpacing = 32767;
+constexpr int kMaxJustification = 1 << 24;
+
+int Saturated(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 bool IsBreakCharacter(QChar c)
 {
@@ -47,8 +57,12 @@ TRect CellBounds(QPoint origin, int escapement, int width, int height)
     }
     // Outward to whole pixels; the small allowance absorbs the sine's rounding at right angles.
     constexpr double kSlack = 1e-9;
-    return {static_cast<int>(std::floor(left + kSlack)), static_cast<int>(std::floor(top + kSlack)),
-            static_cast<int>(std::ceil(right - kSlack)), static_cast<int>(std::ceil(bottom - kSlack))};
+    auto pixel = [](double value) {
+        return static_cast<int>(std::clamp(value, double(std::numeric_limits<int>::min()),
+                                           double(std::numeric_limits<int>::max())));
+    };
+    return {pixel(std::floor(left + kSlack)), pixel(std::floor(top + kSlack)), pixel(std::ceil(right - kSlack)),
+            pixel(std::ceil(bottom - kSlack))};
 }
 
 TRect Intersected(const TRect& a, const TRect& b)
@@ -125,9 +139,14 @@ void Canvas::SetFont(const Font& font)
     face_.reset();
 }
 
+void Canvas::SetTextCharacterExtra(int extra)
+{
+    state_.characterExtra = std::clamp(extra, -kMaxSpacing, kMaxSpacing);
+}
+
 void Canvas::SetTextJustification(int extra, int breakCount)
 {
-    state_.justificationExtra = breakCount > 0 ? extra : 0;
+    state_.justificationExtra = breakCount > 0 ? std::clamp(extra, -kMaxJustification, kMaxJustification) : 0;
     state_.justificationBreaks = std::max(breakCount, 0);
 }
 
@@ -244,7 +263,7 @@ void Canvas::TextOut(int x, int y, std::string_view text)
 {
     const TextRun run = LayoutText(x, y, 0, std::nullopt, text, {});
     DoText(run);
-    state_.penPos = QPoint(x + run.width, y);
+    state_.penPos = QPoint(Saturated(std::int64_t{x} + run.width), y);
 }
 
 void Canvas::TextRect(const TRect& rect, int x, int y, std::string_view text)
@@ -302,10 +321,10 @@ int Canvas::MeasureDecoded(QStringView text) const
     std::vector<int> advances;
     CurrentFace().Advances(text, advances);
     ApplyJustification(text, advances);
-    int width = 0;
+    std::int64_t width = 0;
     for (int advance : advances)
-        width += advance + state_.characterExtra;
-    return width;
+        width += static_cast<std::int64_t>(advance) + state_.characterExtra;
+    return Saturated(width);
 }
 
 int Canvas::TextWidth(std::string_view text) const
@@ -384,7 +403,8 @@ TRect Canvas::MeasureText(std::string_view bytes, const TRect& rect, unsigned fl
         }
         addLine(QStringView(paragraph).mid(lineStart));
     }
-    return {rect.Left, rect.Top, rect.Left + widest, rect.Top + lines * GetTextMetrics().height};
+    return {rect.Left, rect.Top, Saturated(std::int64_t{rect.Left} + widest),
+            Saturated(rect.Top + std::int64_t{lines} * GetTextMetrics().height)};
 }
 
 TextRun Canvas::LayoutText(int x, int y, unsigned options, const std::optional<TRect>& rect, std::string_view text,
@@ -415,12 +435,12 @@ TextRun Canvas::LayoutText(int x, int y, unsigned options, const std::optional<T
             width += state_.characterExtra;
     }
     run.positions.resize(widths.size());
-    int position = 0;
+    std::int64_t position = 0;
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        run.positions[i] = position;
+        run.positions[i] = Saturated(position);
         position += widths[i];
     }
-    run.width = position;
+    run.width = Saturated(position);
     run.bounds = CellBounds(run.origin, run.font.escapement, run.width, run.metrics.height);
     if ((options & kEtoClipped) && run.rect)
         run.bounds = Intersected(run.bounds, *run.rect);

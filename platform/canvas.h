@@ -31,12 +31,20 @@ struct TRect {
     int Right = 0;
     int Bottom = 0;
 
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    // Saturated at the 32-bit limits for rectangles spanning more than that.
+    int Width() const { return Span(Left, Right); }
+    int Height() const { return Span(Top, Bottom); }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     QRect ToQRect() const { return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)); }
     static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
     bool operator==(const TRect&) const = default;
+
+private:
+    static int Span(int from, int to)
+    {
+        const long long span = static_cast<long long>(to) - from;
+        return span > 2147483647LL ? 2147483647 : (span < -2147483647LL - 1 ? -2147483647 - 1 : static_cast<int>(span));
+    }
 };
 
 enum PenStyle : int {
@@ -144,9 +152,10 @@ public:
     void SetBackgroundColor(TColor color) { state_.backgroundColor = color; }
     const Font& GetFont() const { return state_.font; }
     void SetFont(const Font& font);
-    // Pixels added after every character of every text output and measure.
+    // Pixels added after every character of every text output and measure (limited to ±32767;
+    // widths saturate at the 32-bit limits, so spacing read from a damaged file cannot overflow).
     int GetTextCharacterExtra() const { return state_.characterExtra; }
-    void SetTextCharacterExtra(int extra) { state_.characterExtra = extra; }
+    void SetTextCharacterExtra(int extra);
     // Spreads extra pixels over the next text outputs' breakCount break characters (spaces and
     // no-break spaces): each gets extra / breakCount, the first (extra mod breakCount) one more.
     // SetTextJustification(0, 0) ends it.
@@ -289,6 +298,8 @@ private:
     void StrokeLine(QPoint from, QPoint to, int& dashPhase);
     void ThinLine(QPoint from, QPoint to, int& dashPhase);
     void WideLine(QPoint from, QPoint to, int width);
+    // The box of what can be painted: the surface within the clip region's box.
+    QRect VisibleBounds() const;
 
     QPainter& painter_;
     QRegion surface_;

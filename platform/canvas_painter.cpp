@@ -8,6 +8,7 @@
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -58,9 +59,16 @@ std::pair<bool, int> PatternAt(const DashPattern& pattern, int phase)
     return {true, 1};
 }
 
-int Sign(int value)
+std::int64_t Sign64(std::int64_t value)
 {
     return (value > 0) - (value < 0);
+}
+
+// Division rounding toward minus infinity (divisor above 0).
+__int128 FloorDivide(__int128 dividend, std::int64_t divisor)
+{
+    const __int128 quotient = dividend / divisor;
+    return (dividend % divisor != 0 && dividend < 0) ? quotient - 1 : quotient;
 }
 
 } // namespace
@@ -120,9 +128,9 @@ void PainterCanvas::FillWithBrush(const QRect& rect)
 void PainterCanvas::ThinLine(QPoint from, QPoint to, int& dashPhase)
 {
     const Pen& pen = GetPen();
-    const int dx = to.x() - from.x();
-    const int dy = to.y() - from.y();
-    const int steps = std::max(std::abs(dx), std::abs(dy));
+    const std::int64_t dx = std::int64_t{to.x()} - from.x();
+    const std::int64_t dy = std::int64_t{to.y()} - from.y();
+    const std::int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
     if (steps == 0)
         return;
     const DashPattern* pattern = PatternOf(pen.style);
@@ -130,56 +138,64 @@ void PainterCanvas::ThinLine(QPoint from, QPoint to, int& dashPhase)
     const bool paintGaps = pattern && GetBackgroundMode() == bkOpaque && !IsNoColor(GetBackgroundColor());
     const QColor dashColor = ToQColor(pen.color);
     const QColor gapColor = ToQColor(GetBackgroundColor());
+    const int startPhase = pattern ? dashPhase % pattern->total : 0;
+    if (pattern)
+        dashPhase = static_cast<int>((startPhase + steps) % pattern->total);
 
-    if (dx == 0 || dy == 0) {
-        // Along an axis: paint whole runs of the pattern at once.
-        const int sx = Sign(dx);
-        const int sy = Sign(dy);
-        int done = 0;
-        while (done < steps) {
-            bool on = true;
-            int run = steps - done;
-            if (pattern) {
-                const auto [patternOn, left] = PatternAt(*pattern, dashPhase);
-                on = patternOn;
-                run = std::min(run, left);
-            }
-            if (on ? paintDashes : paintGaps) {
-                const QPoint first(from.x() + sx * done, from.y() + sy * done);
-                const QPoint last(from.x() + sx * (done + run - 1), from.y() + sy * (done + run - 1));
-                painter_.fillRect(QRect(QPoint(std::min(first.x(), last.x()), std::min(first.y(), last.y())),
-                                        QPoint(std::max(first.x(), last.x()), std::max(first.y(), last.y()))),
-                                  on ? dashColor : gapColor);
-            }
-            done += run;
-            dashPhase += run;
-        }
+    // Step i paints the pixel at i along the major axis and the nearest one across it; the end
+    // point (step `steps`) is left out.
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    const std::int64_t majorStart = alongX ? from.x() : from.y();
+    const std::int64_t minorStart = alongX ? from.y() : from.x();
+    const std::int64_t majorSign = Sign64(alongX ? dx : dy);
+    const std::int64_t minorDelta = alongX ? dy : dx;
+    auto pixel = [&](std::int64_t i) {
+        const std::int64_t major = majorStart + majorSign * i;
+        // 128 bits: i and the delta may each take 33 bits.
+        const auto scaled = static_cast<__int128>(2) * i * minorDelta + steps;
+        const std::int64_t minor = minorStart + static_cast<std::int64_t>(FloorDivide(scaled, 2 * steps));
+        return alongX ? QPoint(static_cast<int>(major), static_cast<int>(minor))
+                      : QPoint(static_cast<int>(minor), static_cast<int>(major));
+    };
+
+    // Only the steps that can land on the surface are walked, however long the line (a damaged
+    // file's coordinates); the dash phase still counts every step.
+    std::int64_t first = 0;
+    std::int64_t last = steps - 1;
+    const QRect visible = VisibleBounds();
+    if (visible.isEmpty())
         return;
+    {
+        const std::int64_t low = alongX ? visible.left() : visible.top();
+        const std::int64_t high = alongX ? visible.right() : visible.bottom();
+        first = std::max(first, majorSign > 0 ? low - majorStart : majorStart - high);
+        last = std::min(last, majorSign > 0 ? high - majorStart : majorStart - low);
     }
+    for (std::int64_t i = first; i <= last;) {
+        bool on = true;
+        std::int64_t run = minorDelta == 0 ? last - i + 1 : 1;
+        if (pattern) {
+            const auto [patternOn, left] = PatternAt(*pattern, static_cast<int>((startPhase + i) % pattern->total));
+            on = patternOn;
+            run = std::min<std::int64_t>(run, left);
+        }
+        if (on ? paintDashes : paintGaps) {
+            const QPoint a = pixel(i);
+            const QPoint b = pixel(i + run - 1);
+            painter_.fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                    QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                              on ? dashColor : gapColor);
+        }
+        i += run;
+    }
+}
 
-    // Any other direction: Bresenham's steps along the major axis, the end point left out.
-    const int ax = std::abs(dx);
-    const int ay = std::abs(dy);
-    const int sx = Sign(dx);
-    const int sy = Sign(dy);
-    int x = from.x();
-    int y = from.y();
-    int error = (ax > ay ? ax : -ay) / 2;
-    for (int i = 0; i < steps; ++i) {
-        const bool on = pattern ? PatternAt(*pattern, dashPhase).first : true;
-        if (on ? paintDashes : paintGaps)
-            painter_.fillRect(QRect(x, y, 1, 1), on ? dashColor : gapColor);
-        ++dashPhase;
-        const int previous = error;
-        if (previous > -ax) {
-            error -= ay;
-            x += sx;
-        }
-        if (previous < ay) {
-            error += ax;
-            y += sy;
-        }
-    }
+QRect PainterCanvas::VisibleBounds() const
+{
+    QRect bounds = surface_.boundingRect();
+    if (HasClipRegion())
+        bounds &= GetClipRegion().boundingRect();
+    return bounds;
 }
 
 void PainterCanvas::WideLine(QPoint from, QPoint to, int width)

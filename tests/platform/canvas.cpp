@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -121,6 +123,28 @@ TEST_F(CanvasPixels, LinesLeaveOutTheirEndPoint)
     Line(20, 20, 20, 20);
     EXPECT_EQ(At(20, 20), kPaper);
     EXPECT_EQ(canvas_->PenPos(), QPoint(20, 20));
+
+    // Lines far longer than the image (coordinates of a damaged file) paint only what shows, at once;
+    // a dashed one keeps its pattern where it enters.
+    const int far = std::numeric_limits<int>::max();
+    UsePen(clBlack, 1, psDot);
+    canvas_->SetBrushColor(clRed);
+    Line(-far, 30, far, 30);
+    Line(-1200000000, -1200000001, 1200000000, 1200000000);
+    Line(-far, 40, 60, 40);
+    // Column 0 is step 2147483647 of the first line: phase 1 of the 3-on, 3-off dots.
+    EXPECT_EQ(Row(30, 0, 12), "##rrr###rrr#");
+    EXPECT_EQ(Row(40, 0, 60).find('.'), std::string::npos);
+    EXPECT_EQ(At(60, 40), kPaper); // the end point
+    const std::string diagonal = Row(20, 14, 27); // the long diagonal crosses row 20 once, near column 20
+    EXPECT_EQ(std::count_if(diagonal.begin(), diagonal.end(), [](char c) { return c != '.'; }), 1) << diagonal;
+    UsePen(clBlack, 3);
+    Line(-far, 45, far, 45);
+    EXPECT_EQ(Row(44, 0, 64), std::string(64, '#'));
+    canvas_->Rectangle(TRect{-far, -far, far, far});
+    const QPoint huge[] = {{-far, -far}, {far, -far}, {far, far}};
+    canvas_->Polygon(huge);
+    canvas_->TextOut(far - 5, far - 5, "overflow");
 }
 
 TEST_F(CanvasPixels, WidePensAreCentredWithTheOddPixelAboveAndRoundEnds)

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -144,6 +145,23 @@ TEST(TextMetrics, FixedWidthBackendMeasuresWithoutFonts)
     EXPECT_NE(&canvas.Metrics(), &fixed);
     EXPECT_EQ(canvas.TextWidth("iiWW"), installedWidth);
     EXPECT_NE(installedWidth, 28);
+}
+
+TEST(TextMetrics, SpacingOutOfAnySenseSaturatesInsteadOfOverflowing)
+{
+    const FixedWidthTextMetrics fixed(6, 9, 3);
+    ScopedTextMetrics scope(fixed);
+    ImageCanvas surface;
+    PainterCanvas& canvas = surface.canvas;
+    canvas.SetTextCharacterExtra(std::numeric_limits<int>::max());
+    EXPECT_EQ(canvas.GetTextCharacterExtra(), 32767);
+    const std::string longLine(100000, 'x');
+    EXPECT_EQ(canvas.TextWidth(longLine), std::numeric_limits<int>::max());
+    canvas.SetTextCharacterExtra(std::numeric_limits<int>::min());
+    EXPECT_EQ(canvas.TextWidth(longLine), std::numeric_limits<int>::min());
+    canvas.SetTextCharacterExtra(0);
+    canvas.SetTextJustification(std::numeric_limits<int>::max(), 1);
+    EXPECT_EQ(canvas.TextWidth("a b"), 18 + (1 << 24));
 }
 
 TEST(TextMetrics, MultiLineMeasuringWithPrefixes)
