@@ -1,7 +1,8 @@
 #pragma once
 // A canvas that paints nothing and keeps every drawing call in order, with the state it was made in:
 // the page's metafile for the preview's text search (each text output with its string, font and
-// bounds) and the witness of drawing tests. It measures text like any canvas, at its resolution.
+// bounds; a record's index is its number in the page) and the witness of drawing tests. It
+// measures text like any canvas, at its resolution, so it also serves as a measuring canvas.
 #include "platform/canvas.h"
 
 #include <vector>
