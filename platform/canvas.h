@@ -82,7 +82,7 @@ struct Brush {
     int style = bsSolid; // BrushStyle
     // Non-null: a pattern brush, the image tiled from the surface's origin (the colour is then only
     // the background colour).
-    QImage bitmap;
+    QImage bitmap{};
 
     bool operator==(const Brush&) const = default;
 };

@@ -329,7 +329,7 @@ TEST_F(CanvasPixels, PolygonsBrushesAndImages)
     UsePen(clNone, 1);
     Line(0, 40, 20, 40);
     EXPECT_EQ(Row(40, 0, 20), std::string(20, '.'));
-    canvas_->SetBrush(Brush{clBtnFace, bsSolid, {}});
+    canvas_->SetBrush(Brush{clBtnFace});
     canvas_->FillRect(TRect{0, 42, 2, 43});
     EXPECT_EQ(At(0, 42), 0xF0F0F0);
 }
