@@ -58,11 +58,14 @@ int ParseResolution(const char* choice)
     return value;
 }
 
-std::int16_t PaperCodeFor(const QPageSize& size, int& nextOwnCode)
+// Nothing once the codes a document-settings field can hold are used up.
+std::optional<std::int16_t> PaperCodeFor(const QPageSize& size, int& nextOwnCode)
 {
     const int windowsCode = size.windowsId();
     if (windowsCode > 0 && windowsCode < kCustomPaperCode)
         return static_cast<std::int16_t>(windowsCode);
+    if (nextOwnCode > INT16_MAX)
+        return std::nullopt;
     return static_cast<std::int16_t>(nextOwnCode++);
 }
 
@@ -84,8 +87,11 @@ CupsPrinterDevice::CupsPrinterDevice(const QPrinterInfo& queue) : queue_(queue)
     mode_.Fields = kModeOrientation | kModePaperSize | kModeCopies | kModeDefaultSource;
     mode_.PaperSize = 0;
     for (const QPageSize& size : queue_.supportedPageSizes()) {
+        const std::optional<std::int16_t> found = PaperCodeFor(size, nextOwnCode);
+        if (!found)
+            continue;
+        const std::int16_t code = *found;
         const QSizeF millimetres = size.size(QPageSize::Millimeter);
-        const std::int16_t code = PaperCodeFor(size, nextOwnCode);
         papers_.push_back({static_cast<std::uint16_t>(code), ToProgramText(size.name()),
                            TenthsOfMillimetre(millimetres.width()), TenthsOfMillimetre(millimetres.height())});
         pageSizes_.push_back(size);
@@ -234,6 +240,27 @@ std::vector<PrinterBin> CupsPrinterDevice::Bins()
     return bins;
 }
 
+std::vector<std::pair<std::string, std::string>> CupsPrinterDevice::JobOptions(int copies) const
+{
+    std::vector<std::pair<std::string, std::string>> options;
+    if (mode_.PaperSize == kCustomPaperCode)
+        options.emplace_back("PageSize", QStringLiteral("Custom.%1x%2mm")
+                                             .arg(mode_.PaperWidth / 10.0)
+                                             .arg(mode_.PaperLength / 10.0)
+                                             .toStdString());
+    else
+        options.emplace_back("PageSize", CurrentPageSize().key().toStdString());
+    for (const Slot& slot : slots_) {
+        if (slot.Code == mode_.DefaultSource)
+            options.emplace_back("InputSlot", slot.Keyword);
+    }
+    // Copies the job asks for are whole documents; uncollated copies are sent page by page.
+    options.emplace_back("copies", std::to_string(copies));
+    if (copies > 1)
+        options.emplace_back("collate", "true");
+    return options;
+}
+
 void CupsPrinterDevice::BeginDocument(const std::string& title, int copies)
 {
     if (painter_.isActive())
@@ -253,7 +280,7 @@ void CupsPrinterDevice::BeginDocument(const std::string& title, int copies)
     document_ = std::move(document);
     documentFile_ = std::move(file);
     title_ = title;
-    copies_ = copies < 1 ? 1 : copies;
+    jobOptions_ = JobOptions(copies < 1 ? 1 : copies);
     if (!painter_.begin(document_.get())) {
         document_.reset();
         documentFile_.reset();
@@ -286,21 +313,10 @@ void CupsPrinterDevice::EndDocument()
 
 void CupsPrinterDevice::SubmitDocument()
 {
-    const QPageSize size = CurrentPageSize();
-    QByteArray media = size.key().toUtf8();
-    if (mode_.PaperSize == kCustomPaperCode)
-        media = QStringLiteral("Custom.%1x%2mm").arg(mode_.PaperWidth / 10.0).arg(mode_.PaperLength / 10.0).toUtf8();
     int optionCount = 0;
     cups_option_t* options = nullptr;
-    optionCount = cupsAddOption("PageSize", media.constData(), optionCount, &options);
-    for (const Slot& slot : slots_) {
-        if (slot.Code == mode_.DefaultSource)
-            optionCount = cupsAddOption("InputSlot", slot.Keyword.c_str(), optionCount, &options);
-    }
-    // Copies the job asks for are whole documents; uncollated copies are sent page by page.
-    optionCount = cupsAddIntegerOption("copies", copies_, optionCount, &options);
-    if (copies_ > 1)
-        optionCount = cupsAddOption("collate", "true", optionCount, &options);
+    for (const auto& [name, value] : jobOptions_)
+        optionCount = cupsAddOption(name.c_str(), value.c_str(), optionCount, &options);
     const QByteArray path = QFile::encodeName(documentFile_->fileName());
     const QByteArray title = FromProgramText(title_).toUtf8();
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue_.printerName().toUtf8().constData(), path.constData(),

@@ -47,6 +47,8 @@ private:
     QPageSize CurrentPageSize() const;
     // The page layout of the current settings with the queue's own unprintable margins.
     QPageLayout CurrentLayout();
+    // The queue's options for a job with the current settings.
+    std::vector<std::pair<std::string, std::string>> JobOptions(int copies) const;
     void SubmitDocument();
 
     QPrinterInfo queue_;
@@ -62,7 +64,7 @@ private:
     std::unique_ptr<QPrinter> document_;
     std::unique_ptr<QTemporaryFile> documentFile_;
     std::string title_;
-    int copies_ = 1;
+    std::vector<std::pair<std::string, std::string>> jobOptions_;
     QPainter painter_;
 };
 
