@@ -206,6 +206,18 @@ TEST(PrinterPaperSettings, ApplyWritesThePrinterAndReadsBackWhatItTook)
     EXPECT_EQ(device.Log, (std::vector<std::string>{"begin \"\" copies=1", "end"}))
         << "nothing is applied while a job is printing";
     EXPECT_EQ(PaperState(printer), "paper 1 2159x2794 bin 260 orientation 0");
+
+    // A new document for other paper keeps the job's copy count, though the settings say one copy.
+    device.Log.clear();
+    printer.PlatformPrinter->Copies = 3;
+    printer.PlatformPrinter->BeginDocument();
+    printer.PlatformPrinter->EndDocument();
+    printer.ApplyPaperSettings(11, 0, 0, -1, 0, true);
+    printer.PlatformPrinter->BeginDocument();
+    printer.PlatformPrinter->EndDocument();
+    EXPECT_EQ(device.Log, (std::vector<std::string>{"begin \"\" copies=3", "end",
+                                                    "mode paper=11 orientation=1 copies=1 bin=260",
+                                                    "begin \"\" copies=3", "end"}));
 }
 
 TEST(PrinterList, AttachListsTheInstalledPrintersThenTheVirtualPrinter)
