@@ -1,0 +1,269 @@
+#include "platform/image.h"
+
+#include "platform/metafile_reader.h"
+#include "platform/stream.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// The most pixels a decoded image may have: the allocation limit at four bytes a pixel.
+constexpr std::int64_t kMaxPixels = static_cast<std::int64_t>(kImageAllocationLimitMegabytes) * 1024 * 1024 / 4;
+
+// Decodes bytes in one format only; a null image and the reader's reason when they do not hold it.
+QImage ReadImage(std::span<const std::uint8_t> bytes, const char* format, QString& error)
+{
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(kImageAllocationLimitMegabytes);
+    const QSize size = reader.size();
+    if (size.isValid() && static_cast<std::int64_t>(size.width()) * size.height() > kMaxPixels) {
+        error = QStringLiteral("%1 × %2 pixels is more than an image may have").arg(size.width()).arg(size.height());
+        return QImage();
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        error = reader.errorString();
+        return QImage();
+    }
+    return image;
+}
+
+void Append(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+} // namespace
+
+std::size_t DibInfoSize(std::span<const std::uint8_t> dib)
+{
+    RecordReader reader(dib);
+    const std::uint32_t headerSize = reader.U32();
+    if (!reader.Ok())
+        return 0;
+    if (headerSize == 12) {
+        reader.Seek(10);
+        const std::uint16_t bitCount = reader.U16();
+        if (!reader.Ok())
+            return 0;
+        return 12 + (bitCount <= 8 ? (std::size_t{1} << bitCount) * 3 : 0);
+    }
+    if (headerSize < 40 || headerSize > dib.size())
+        return 0;
+    reader.Seek(14);
+    const std::uint16_t bitCount = reader.U16();
+    const std::uint32_t compression = reader.U32();
+    reader.Seek(32);
+    const std::uint64_t used = reader.U32();
+    if (!reader.Ok())
+        return 0;
+    constexpr std::uint32_t kBitfields = 3;
+    constexpr std::uint32_t kAlphaBitfields = 6;
+    std::uint64_t masks = 0;
+    if (headerSize == 40 && compression == kBitfields)
+        masks = 12;
+    else if (headerSize == 40 && compression == kAlphaBitfields)
+        masks = 16;
+    const std::uint64_t colours = used != 0 ? used : (bitCount <= 8 ? std::uint64_t{1} << bitCount : 0);
+    const std::uint64_t total = headerSize + masks + 4 * colours;
+    return total <= dib.size() ? static_cast<std::size_t>(total) : 0;
+}
+
+QImage DecodeDib(std::span<const std::uint8_t> header, std::span<const std::uint8_t> pixels)
+{
+    if (header.size() < 12 || header.size() > kMetafileMaxBytes || pixels.size() > kMetafileMaxBytes)
+        return QImage();
+    // A BMP file is the DIB behind a 14-byte file header that says where the rows begin.
+    std::vector<std::uint8_t> file{'B', 'M'};
+    const std::uint32_t offset = 14 + static_cast<std::uint32_t>(header.size());
+    Append(file, offset + static_cast<std::uint32_t>(pixels.size()), 4);
+    Append(file, 0, 4);
+    Append(file, offset, 4);
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    QString error;
+    return ReadImage(file, "bmp", error);
+}
+
+// Graphic.
+
+GraphicKind Graphic::DetectKind(std::span<const std::uint8_t> bytes)
+{
+    auto startsWith = [&](std::initializer_list<std::uint8_t> prefix) {
+        return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+    };
+    if (startsWith({'B', 'M'}))
+        return GraphicKind::Bitmap;
+    if (startsWith({0, 0, 1, 0}))
+        return GraphicKind::Icon;
+    if (startsWith({0xFF, 0xD8}))
+        return GraphicKind::Jpeg;
+    if (Metafile::HasSignature(bytes))
+        return GraphicKind::Metafile;
+    return GraphicKind::None;
+}
+
+Graphic Graphic::Load(std::span<const std::uint8_t> bytes)
+{
+    const GraphicKind kind = DetectKind(bytes);
+    if (kind == GraphicKind::None)
+        throw GraphicError("Unknown picture format: the data is no bitmap, icon, JPEG image or metafile");
+    return Load(bytes, kind);
+}
+
+Graphic Graphic::Load(std::span<const std::uint8_t> bytes, GraphicKind kind)
+{
+    auto data = std::make_shared<Data>();
+    data->kind = kind;
+    QString error;
+    switch (kind) {
+    case GraphicKind::None: return Graphic();
+    case GraphicKind::Metafile:
+        try {
+            data->metafile = Metafile::FromBytes(bytes);
+        } catch (const MetafileError& e) {
+            throw GraphicError(e.what());
+        }
+        return Graphic(std::move(data));
+    case GraphicKind::Bitmap:
+        data->image = ReadImage(bytes, "bmp", error);
+        if (data->image.isNull())
+            throw GraphicError("Bitmap image is not valid: " + error.toStdString());
+        break;
+    case GraphicKind::Icon:
+        data->image = ReadImage(bytes, "ico", error);
+        if (data->image.isNull())
+            throw GraphicError("Icon image is not valid: " + error.toStdString());
+        break;
+    case GraphicKind::Jpeg:
+        data->image = ReadImage(bytes, "jpeg", error);
+        if (data->image.isNull())
+            throw GraphicError("JPEG image is not valid: " + error.toStdString());
+        break;
+    default: throw GraphicError("Unknown graphic kind " + std::to_string(static_cast<int>(kind)));
+    }
+    data->bytes.assign(bytes.begin(), bytes.end());
+    return Graphic(std::move(data));
+}
+
+Graphic Graphic::ReadMetafile(Stream& stream)
+{
+    auto data = std::make_shared<Data>();
+    data->kind = GraphicKind::Metafile;
+    data->metafile = Metafile::ReadFromStream(stream);
+    return Graphic(std::move(data));
+}
+
+std::optional<GraphicKind> Graphic::KindForExtension(std::string_view extension)
+{
+    const std::string lower = Lower(extension);
+    if (lower == "bmp")
+        return GraphicKind::Bitmap;
+    if (lower == "ico")
+        return GraphicKind::Icon;
+    if (lower == "wmf" || lower == "emf")
+        return GraphicKind::Metafile;
+    if (lower == "jpg" || lower == "jpeg")
+        return GraphicKind::Jpeg;
+    return std::nullopt;
+}
+
+Graphic Graphic::LoadFromFile(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const std::string extension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot + 1) : std::string();
+    const std::optional<GraphicKind> kind = KindForExtension(extension);
+    if (!kind)
+        throw GraphicError("Unknown picture file extension (." + extension + ")");
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    return Load(bytes, *kind);
+}
+
+int Graphic::Width() const
+{
+    if (!data_)
+        return 0;
+    return data_->metafile ? data_->metafile->Width() : data_->image.width();
+}
+
+int Graphic::Height() const
+{
+    if (!data_)
+        return 0;
+    return data_->metafile ? data_->metafile->Height() : data_->image.height();
+}
+
+std::span<const std::uint8_t> Graphic::Bytes() const
+{
+    if (!data_)
+        return {};
+    if (data_->metafile)
+        return data_->metafile->Bytes();
+    return data_->bytes;
+}
+
+void Graphic::SaveToStream(Stream& stream) const
+{
+    const std::span<const std::uint8_t> bytes = Bytes();
+    if (!bytes.empty())
+        stream.Write(bytes.data(), bytes.size());
+}
+
+const QImage& Graphic::Image() const
+{
+    static const QImage kNone;
+    return data_ ? data_->image : kNone;
+}
+
+QImage Graphic::ToBitmap24() const
+{
+    const QImage& image = Image();
+    if (image.isNull())
+        return QImage();
+    QImage bitmap(image.size(), QImage::Format_RGB888);
+    bitmap.fill(Qt::white);
+    QPainter painter(&bitmap);
+    painter.drawImage(0, 0, image);
+    return bitmap;
+}
+
+void Graphic::Draw(Canvas& canvas, const TRect& rect) const
+{
+    if (IsEmpty())
+        return;
+    if (data_->metafile)
+        data_->metafile->Play(canvas, rect);
+    else
+        canvas.StretchDraw(rect, data_->image);
+}
+
+bool Graphic::operator==(const Graphic& other) const
+{
+    if (Kind() != other.Kind())
+        return false;
+    const std::span<const std::uint8_t> a = Bytes();
+    const std::span<const std::uint8_t> b = other.Bytes();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}

@@ -1,0 +1,230 @@
+#pragma once
+// The device context that metafile records act on, played onto a Canvas. The record readers
+// (metafile_emf.cpp, metafile_wmf.cpp) turn each record into one call here, in logical units; this
+// class keeps the state GDI keeps (mapping, selected objects, colours, alignment, clipping, the
+// saved states), maps logical units to the canvas's pixels and draws with the canvas's operations.
+// Shapes the canvas has no operation for (ellipses, arcs, round rectangles, curves) are drawn as
+// polygons and polylines.
+#include "platform/canvas.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QRegion>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace metafile {
+
+// GDI's constants as the records store them.
+enum MapMode : int {
+    MM_TEXT = 1,
+    MM_LOMETRIC = 2,
+    MM_HIMETRIC = 3,
+    MM_LOENGLISH = 4,
+    MM_HIENGLISH = 5,
+    MM_TWIPS = 6,
+    MM_ISOTROPIC = 7,
+    MM_ANISOTROPIC = 8,
+};
+enum TextAlign : unsigned {
+    TA_UPDATECP = 1,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_HORIZONTAL = 6, // the mask of the horizontal bits
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24,
+    TA_VERTICAL = 24, // the mask of the vertical bits
+};
+enum RegionMode : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
+constexpr unsigned kEtoGlyphIndex = 0x10;
+constexpr unsigned kEtoPdy = 0x2000;
+constexpr std::uint32_t kRopSrcCopy = 0x00CC0020;
+constexpr std::uint32_t kRopPatCopy = 0x00F00021;
+constexpr std::uint32_t kRopBlackness = 0x00000042;
+constexpr std::uint32_t kRopWhiteness = 0x00FF0062;
+constexpr int R2_XORPEN = 7;
+constexpr int R2_NOP = 11;
+
+// The objects records create, in logical units.
+struct LogicalPen {
+    int style = 0;         // PS_* low four bits
+    int width = 0;         // logical units; 0 is one pixel
+    bool cosmetic = false; // one pixel whatever the mapping
+    TColor color = clBlack;
+};
+struct LogicalBrush {
+    int style = 0; // BS_SOLID 0, BS_NULL 1, BS_HATCHED 2, patterns 3 and 5
+    TColor color = clWhite;
+    int hatch = 0;
+    QImage pattern; // pattern brushes
+};
+struct LogicalFont {
+    Font font; // height in logical units, colour unused
+};
+// Objects that take a slot but change nothing when selected (palettes, old-style pattern brushes).
+struct InertObject {};
+// A region of a Windows metafile, in logical units.
+struct LogicalRegion {
+    std::vector<QRect> rects;
+};
+using GdiObject = std::variant<std::monostate, LogicalPen, LogicalBrush, LogicalFont, LogicalRegion, InertObject>;
+
+// Where the records' reference device lands on the canvas: device = scale × reference + offset.
+struct DeviceMapping {
+    double scaleX = 1;
+    double scaleY = 1;
+    double offsetX = 0;
+    double offsetY = 0;
+    double referencePixelsPerMillimetreX = 96 / 25.4; // fixed mapping modes of enhanced metafiles
+    double referencePixelsPerMillimetreY = 96 / 25.4;
+};
+
+class Player {
+public:
+    // The canvas's state is saved here and given back by the destructor.
+    Player(Canvas& canvas, const DeviceMapping& mapping);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Device-context state.
+    void SaveDC();
+    void RestoreDC(int which); // below 0 relative to the last saved, above 0 an absolute level
+    void SetMapMode(int mode);
+    void SetWindowOrg(double x, double y);
+    void SetWindowExt(double x, double y);
+    void SetViewportOrg(double x, double y);
+    void SetViewportExt(double x, double y);
+    void OffsetWindowOrg(double dx, double dy);
+    void OffsetViewportOrg(double dx, double dy);
+    void ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom);
+    void ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom);
+    void SetTextColor(TColor color) { dc_.textColor = color; }
+    void SetBkColor(TColor color) { dc_.bkColor = color; }
+    void SetBkMode(int mode);
+    void SetTextAlign(unsigned align) { dc_.textAlign = align; }
+    void SetRop2(int mode) { dc_.rop2 = mode; }
+    void SetTextCharacterExtra(int extra) { dc_.characterExtra = extra; }
+    void SetTextJustification(int extra, int count);
+    // From here on mapping-mode and viewport records are ignored: a Windows metafile's window maps
+    // onto the rectangle it is drawn into, whatever its records say about the viewport.
+    void KeepViewport() { viewportKept_ = true; }
+
+    // The object table: Windows metafiles put each new object in the first free slot, enhanced
+    // metafiles name the slot. Slots beyond the table's size are ignored.
+    void ResizeObjectTable(std::size_t size);
+    void CreateObject(std::size_t slot, GdiObject object);
+    void CreateObjectInFreeSlot(GdiObject object);
+    void SelectObject(std::size_t slot);
+    void SelectStockObject(std::uint32_t index);
+    void DeleteObject(std::size_t slot);
+
+    // Clipping, in logical units; regions in reference device units.
+    void IntersectClipRect(double left, double top, double right, double bottom);
+    void ExcludeClipRect(double left, double top, double right, double bottom);
+    void OffsetClipRegion(double dx, double dy);
+    // nullopt with RGN_COPY: back to no clip of the metafile's own.
+    void SelectClipRegion(const std::optional<QRegion>& deviceRegion, int mode);
+    void SelectClipRegionObject(std::size_t slot);
+    // Rectangles as one region (at most kMaxRegionRects of them are taken).
+    static QRegion RegionFromRects(std::span<const QRect> rects);
+    static constexpr std::size_t kMaxRegionRects = 16384;
+
+    // Drawing, in logical units.
+    void MoveTo(QPointF point) { dc_.position = point; }
+    void LineTo(QPointF point);
+    void Polyline(std::span<const QPointF> points, bool fromCurrentPosition);
+    void Polygon(std::span<const QPointF> points);
+    void PolyPolygon(std::span<const std::vector<QPointF>> polygons);
+    void PolyBezier(std::span<const QPointF> points, bool fromCurrentPosition);
+    void Rectangle(const QRectF& box);
+    void RoundRect(const QRectF& box, double cornerWidth, double cornerHeight);
+    void Ellipse(const QRectF& box);
+    enum class ArcKind { Arc, Chord, Pie };
+    void Arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end);
+    // Text bytes in the font's code page, or Unicode text turned into them; advances (logical) are
+    // optional. rect is in logical units, used with kEtoOpaque and kEtoClipped.
+    void Text(QPointF reference, unsigned options, const std::optional<QRectF>& rect, const std::string& bytes,
+              std::span<const int> advances);
+    void UnicodeText(QPointF reference, unsigned options, const std::optional<QRectF>& rect, const QString& text,
+                     std::span<const int> advances);
+    // An image into a logical rectangle (its width or height negative mirrors it); source in image
+    // pixels, cut to the image.
+    void Bitmap(const QRectF& destination, const QImage& image, QRect source, std::uint32_t rop);
+    // A raster operation without source over a logical rectangle: the brush, black or white.
+    void PatternBlt(const QRectF& destination, std::uint32_t rop);
+
+private:
+    struct DcState {
+        int mapMode = MM_TEXT;
+        QPointF windowOrg;
+        QPointF windowExt{1, 1};
+        QPointF viewportOrg;
+        QPointF viewportExt{1, 1};
+        LogicalPen pen;
+        LogicalBrush brush;
+        LogicalFont font;
+        TColor textColor = clBlack;
+        TColor bkColor = clWhite;
+        int bkMode = bkOpaque;
+        unsigned textAlign = 0;
+        int rop2 = 13;
+        int characterExtra = 0;
+        int justificationExtra = 0;
+        int justificationCount = 0;
+        QPointF position;
+        std::optional<QRegion> clip; // canvas pixels, the metafile's own
+    };
+
+    // Logical to canvas pixels, per axis.
+    struct Transform {
+        double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    };
+    void UpdateTransform();
+    QPointF ToDevice(QPointF point) const;
+    QPoint ToPixel(QPointF point) const;
+    TRect ToPixelRect(const QRectF& box) const;
+    std::vector<QPoint> ToPixels(std::span<const QPointF> points) const;
+    QRegion ReferenceToDevice(const QRegion& region) const;
+    void ApplyClip();
+    void ApplyDrawingState();
+    bool DrawsNothing() const { return dc_.rop2 == R2_NOP; }
+    void StrokePixels(std::span<const QPoint> points, bool closed);
+    void FillAndStroke(std::vector<QPoint> polygon);
+    void TextInCharset(QPointF reference, unsigned options, const std::optional<QRectF>& rect,
+                       const std::string& bytes, std::span<const int> advances, int charset);
+    std::optional<QRectF> DrawingBound(int margin) const;
+    int DevicePenWidth() const;
+
+    Canvas& canvas_;
+    DeviceMapping mapping_;
+    bool viewportKept_ = false;
+    std::optional<QRegion> canvasClip_; // the canvas's own clip when playing started
+    std::optional<QRect> visibleArea_;  // the pixels that can show at all, when the canvas knows them
+    DcState dc_;
+    std::vector<DcState> saved_;
+    std::vector<GdiObject> objects_;
+    Transform transform_;
+};
+
+// The placeable header and the metafile header of a Windows metafile. (libuemf's wmfheader_get
+// measures the headers against the bytes after the placeable header and so turns down metafiles
+// shorter than 62 bytes; these fixed fields are read here.)
+struct WindowsHeaders {
+    int left = 0, top = 0, right = 0, bottom = 0; // bounding box in the metafile's units
+    int unitsPerInch = 0;
+    std::uint16_t objects = 0;   // size of the object table
+    std::size_t recordsStart = 0; // offset of the first record
+};
+std::optional<WindowsHeaders> ReadWindowsHeaders(std::span<const std::uint8_t> bytes);
+
+// Records of each form, played in order; a record that is damaged within itself is passed over.
+void PlayEnhanced(std::span<const std::uint8_t> bytes, Canvas& canvas, const TRect& rect);
+void PlayWindows(std::span<const std::uint8_t> bytes, Canvas& canvas, const TRect& rect);
+
+} // namespace metafile
