@@ -102,11 +102,13 @@ void TForm1::Button1Click()
     StatusPanel0->setText(QStringLiteral("Загрузка..."));
     try {
         frReport1->OpenPreparedFile(fileName.toStdString());
-    } catch (...) {
-        // The pane keeps what it showed; nothing of the failed file stays behind.
-        StatusPanel0->setText(previousStatus);
+    } catch (const std::exception& error) {
+        // The pane keeps what it showed and nothing of the failed file stays behind; the status says
+        // what was going on until the box is closed.
         frReport1->PreparedPages->Clear();
-        throw;
+        ShowErrorBox(error);
+        StatusPanel0->setText(previousStatus);
+        return;
     }
     StatusPanel0->setText(QStringLiteral("Загружен файл: ") + fileName);
     const bool noPages = frReport1->PreparedPages->Count() == 0;

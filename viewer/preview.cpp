@@ -7,8 +7,9 @@ TfrPreview::TfrPreview(QWidget* owner) : QFrame(owner)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
+    setAutoFillBackground(true);
     layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(1, 1, 1, 1);
+    layout_->setContentsMargins(0, 0, 0, 0); // inside the frame already
     layout_->setSpacing(0);
     // Holds the page area's place until the first report is shown.
     layout_->addStretch(1);
