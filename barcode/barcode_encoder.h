@@ -2,7 +2,8 @@
 // The barcode encoder: turns a text into the module string of one of 23 symbologies and paints it
 // through a BarcodePainter at any angle. The barcode object owns one, sets it up before every drawing
 // and reads back its width and its text (which encoding may rewrite, with a check digit for example).
-// Errors are BarcodeError with the encoder's own messages.
+// Errors are BarcodeError with the encoder's own messages, and ConvertError where a check digit meets
+// a character that is not a digit.
 #include "barcode/barcode_helpers.h"
 #include "barcode/barcode_painter.h"
 #include "barcode/barcode_types.h"

@@ -1,5 +1,6 @@
 #include "barcode/barcode_helpers.h"
 
+#include "platform/format.h"
 #include "platform/rounding.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ constexpr int kWidestElement = 1 << 16;
 int DigitValue(char c)
 {
     if (c < '0' || c > '9')
-        throw BarcodeError("'" + std::string(1, c) + "' is not a valid integer value");
+        throw ConvertError("'" + std::string(1, c) + "' is not a valid integer value");
     return c - '0';
 }
 

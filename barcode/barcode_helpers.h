@@ -37,7 +37,8 @@ struct SymbologyInput {
 };
 
 // text followed by its modulo-10 check digit: weights 3, 1, 3, ... from the rightmost digit. A
-// character that is not a digit raises "'c' is not a valid integer value".
+// character that is not a digit raises the platform's ConvertError "'c' is not a valid integer value"
+// (EAN-128 A and B with a check digit meet it).
 std::string Modulo10CheckDigit(std::string_view text);
 
 // csmNone: text as it is; csmModulo10: Modulo10CheckDigit(text).

@@ -1,5 +1,6 @@
 // The encoder's settings, element widths, check digits, errors and painting.
 #include "barcode/barcode_encoder.h"
+#include "platform/format.h"
 #include "barcode/symbology_ean_upc.h"
 #include "barcode/symbology_msi.h"
 
@@ -242,7 +243,7 @@ TEST(BarcodeEncoder, CheckDigitsOfTheExamples)
     try {
         Modulo10CheckDigit("1x2");
         ADD_FAILURE() << "no error";
-    } catch (const BarcodeError& error) {
+    } catch (const ConvertError& error) {
         EXPECT_STREQ(error.what(), "'x' is not a valid integer value");
     }
 }

@@ -161,7 +161,7 @@ TEST(BarcodeSymbologies, EachCase)
         std::string modules;
         try {
             modules = Encode(c.type, c.text, c.checksum, c.method, &textAfter);
-        } catch (const BarcodeError& error) {
+        } catch (const std::runtime_error& error) {
             EXPECT_EQ(c.error ? c.error : "", std::string(error.what()));
             continue;
         }
