@@ -9,22 +9,18 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QStatusBar>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QToolButton* SpeedButton(QWidget* parent, int left, int width, const QString& caption, const QIcon& glyph)
+// A flat button with its glyph and caption centred, as the panel's speed buttons are.
+QPushButton* SpeedButton(QWidget* parent, int left, int width, const QString& caption, const QIcon& glyph)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new QPushButton(glyph, caption, parent);
     button->setGeometry(left, 0, width, 41);
-    button->setAutoRaise(true);
-    button->setText(caption);
+    button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
-    if (!glyph.isNull()) {
-        button->setIcon(glyph);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
     return button;
 }
 
@@ -69,9 +65,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     SpeedButton3 = SpeedButton(Panel1, 224, 97, QStringLiteral("О программе"), QIcon());
     column->addWidget(Panel1);
     column->addWidget(frPreview1, 1);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { Guarded([this] { SpeedButton2Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { Guarded([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { Guarded([this] { SpeedButton2Click(); }); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { Guarded([this] { SpeedButton3Click(); }); });
 
     OpenDialog1Filter = QStringLiteral("Подготовленные отчеты (*.frp);;Все файлы (*)");
     RunOpenDialog1 = [](QWidget* owner, const QString& filter) {

@@ -8,7 +8,7 @@
 
 class QLabel;
 class QStatusBar;
-class QToolButton;
+class QPushButton;
 class TfrPreview;
 class TfrReport;
 
@@ -30,9 +30,9 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel0 = nullptr; // the status bar's one panel
     QWidget* Panel1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
     // The open dialog: its filter, and the function that runs it (the chosen path, empty when
     // cancelled). Tests answer it in place of the user.
     QString OpenDialog1Filter;
