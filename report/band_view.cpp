@@ -162,3 +162,8 @@ Variant TfrBandView::QueryProperty(const std::string& name)
         return result;
     return Variant::Null();
 }
+
+void TfrBandView::Draw(Canvas& canvas)
+{
+    PrepareDraw(canvas);
+}

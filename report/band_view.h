@@ -29,6 +29,10 @@ public:
     void AssignProperty(const std::string& name, const Variant& value) override;
     Variant QueryProperty(const std::string& name) override;
 
+    // Only a report designer shows bands. Without one a band is only aligned to the page (a
+    // template's alignment pass draws aligned bands for that) and nothing is painted.
+    void Draw(Canvas& canvas) override;
+
     std::string ChildBand; // name of the child band (kind 21) output after this one
     std::string Master;    // group headers: the data band the group belongs to
     std::int32_t Columns = 1;

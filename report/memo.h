@@ -5,7 +5,9 @@
 #include "report/view.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace memo_flag {
 constexpr std::uint16_t kStretched = 0x1;
@@ -40,6 +42,26 @@ struct TfrHighlight {
     bool operator==(const TfrHighlight&) const = default;
 };
 
+class TfrMemoView;
+
+// One wrapped line as the export filter receives it in export mode: the object's rectangle, the
+// line's position, its text without the paragraph mark, the frame edges to draw around it.
+struct TfrExportedTextLine {
+    TRect DrawRect;
+    int X = 0;
+    int Y = 0;
+    std::string Text;
+    std::uint16_t FrameTyp = frftNone;
+    TfrMemoView* View = nullptr;
+};
+
+// The positions (1-based) after which word may be hyphenated by the Russian syllable rules, in
+// ascending order; word is code page 1251 text.
+std::vector<int> HyphenPoints(const std::string& word);
+
+// A font like font but turned 90 degrees counter-clockwise: its text runs from bottom to top.
+Font CreateRotatedFont(const Font& font);
+
 class TfrMemoView : public TfrStretcheable {
 public:
     TfrMemoView();
@@ -58,6 +80,23 @@ public:
     void CallMethod(const std::string& name, const Variant& p1, const Variant& p2, const Variant& p3,
                     Variant& result) override;
 
+    // Layout (text_layout.cpp). Text is wrapped once, at scale 1 on a 96-dpi measuring canvas, so
+    // it breaks the same way at every zoom and on every printer.
+    //
+    // Makes canvas draw transparent text in the object's font: scaled by ZoomY on screens and
+    // metafiles, at its point size on printers.
+    void SelectScaledFont(Canvas& canvas) const;
+    // Wraps ExpandedMemo into the engine's WrapBuffer, with the geometry as ApplyScale left it; sets
+    // TextHeight and LinePitch.
+    void WrapText();
+    // The width in report units (the height when rotated) that AutoWidth gives the object for lines.
+    std::int32_t MeasureWidth(const StringList& lines);
+
+    // Drawing (text_draw.cpp): wraps, then paints fill, frame, ruling and the lines.
+    void Draw(Canvas& canvas) override;
+    // Places the block of wrapped lines in DrawRect and outputs them.
+    void PaintLines();
+
     StoredFont Font;
     std::string LastPrintedText;
     bool PreWrapped = false;
@@ -71,4 +110,21 @@ public:
     std::string HighlightCondition; // empty: never highlighted
     std::int32_t LineSpacing = 2;   // extra pixels between lines at scale 1
     std::int32_t CharSpacing = 0;   // extra pixels between characters at scale 1
+    // Where the lines go in export mode: the report's export of text lines.
+    std::function<void(const TfrExportedTextLine&)> ExportTextLine;
+
+private:
+    void DrawHorizontalLines();
+    bool DrawHorizontalLine(std::string text); // false: stop, the line passes the clip bottom
+    void DrawRotatedLines();
+    void DrawRotatedLine(std::string text);
+    void OutputText(const std::string& text, std::int64_t x, std::int64_t y);
+    void DrawRuling();
+    // The em height in pixels of the font selected into the canvas being drawn on.
+    int CanvasFontPixelHeight() const;
+
+    // Working values of one line output.
+    TRect clipRect_;
+    std::int64_t position_ = 0; // top of the next line, or left of the next rotated one
+    std::int64_t pitch_ = 0;
 };

@@ -1,5 +1,8 @@
 #include "report/subreport.h"
 
+#include "report/engine.h"
+#include "report/object_draw.h"
+
 TfrSubReportView::TfrSubReportView()
 {
     ObjectType = tcSubReportView;
@@ -16,4 +19,23 @@ void TfrSubReportView::SaveToStream(Stream& stream)
 {
     TfrView::SaveToStream(stream);
     stream.WriteI32(PageIndex);
+}
+
+void TfrSubReportView::Draw(Canvas& canvas)
+{
+    PrepareDraw(canvas);
+    FrameWidth = 1;
+    ApplyScale();
+    Font font;
+    font.name = "Arial";
+    font.size = 8;
+    font.color = clBlack;
+    font.charset = Engine().DefaultCharset;
+    canvas.SetFont(font);
+    canvas.SetPen(Pen{clBlack, 1, psSolid});
+    canvas.SetBrushColor(clWhite);
+    canvas.Rectangle(Left, Top, ClampToInt(std::int64_t{Left} + Width + 1), ClampToInt(std::int64_t{Top} + Height + 1));
+    canvas.SetBrushStyle(bsClear);
+    canvas.TextRect(DrawRect, Left + 2, Top + 2, Name);
+    RestoreGeometry();
 }

@@ -1,11 +1,12 @@
 #pragma once
 // TfrView: what every report object shares (position, flags, frame, fill, text lines, script, tag),
 // and the common part of the object record that every page stream holds, in design and prepared form.
+#include "platform/canvas.h"
 #include "platform/stream.h"
 #include "platform/string_list.h"
 #include "report/object.h"
 
-#include <QRect>
+#include <QRegion>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -114,7 +115,10 @@ public:
     Geometry SavedGeometry; // the values before scaling for a drawing
 
     std::string NamePrefix = "View";
-    QRect DrawRect;           // the object's rectangle on the canvas being drawn on
+    // The canvas of the current drawing (not owned); set by PrepareDraw.
+    Canvas* DrawCanvas = nullptr;
+    // The area inside the frame lines on the canvas, right and bottom exclusive; set by ApplyScale.
+    TRect DrawRect;
     StringList ExpandedMemo;  // the evaluated text lines, which prepared pages store
     TfrDataset* FieldDataSet = nullptr; // not owned
     std::string DataFieldName;
@@ -154,6 +158,37 @@ public:
     StringList PrintScript;
     std::uint8_t BandAlign = baNone;
     TfrBand* ParentBand = nullptr; // not owned
+
+    // Drawing (object_draw.cpp). The caller sets ZoomX, ZoomY, ShiftX, ShiftY and ToPrinter, then
+    // calls Draw. Every Draw follows one contract: PrepareDraw; the class's own changes to the
+    // unscaled geometry; ApplyScale; FillBackground; DrawBorder; the class's own painting inside
+    // DrawRect; RestoreGeometry. The base class paints the fill and the frame alone.
+    virtual void Draw(Canvas& canvas);
+    // DrawCanvas := canvas, the engine's ActiveObject := this, then band alignment against the
+    // content edges of the engine's ActivePage.
+    void PrepareDraw(Canvas& canvas);
+    // Saves the geometry, scales it to canvas pixels and computes DrawRect, ScaledRight and
+    // ScaledBottom; RestoreGeometry puts the saved geometry back.
+    void ApplyScale();
+    void RestoreGeometry();
+    // The fill under the whole scaled object; nothing for an object without fill when printing.
+    void FillBackground();
+    // The frame edges that FrameTyp names, with the frame's width, colour and style.
+    void DrawBorder();
+    // One frame edge with the pen DrawBorder prepared: dashed styles as one-pixel lines across the
+    // width, psDouble as three strokes with the fill colour in the middle.
+    void DrawEdgeLine(int x1, int y1, int x2, int y2);
+    // The rectangle covering the object and its frame in report units, 10 more on each side with
+    // widen. Kept for a report designer; nothing in the program asks for it.
+    virtual QRegion CreateClipRegion(bool widen) const;
+    // The neighbours band alignment places the object against, or nullptr.
+    TfrView* FindLeftNeighbour() const;
+    TfrView* FindRightNeighbour() const;
+
+    // The scaled right and bottom edge of the object (exclusive), computed by ApplyScale from the
+    // unscaled sums so that adjacent objects meet without gaps.
+    int ScaledRight = 0;
+    int ScaledBottom = 0;
 
     // Named-property access common to all objects.
     void BuildPropertyList() override;

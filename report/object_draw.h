@@ -1,0 +1,33 @@
+#pragma once
+// Helpers that the drawing of every object kind shares: the canvas font of a stored font, font
+// heights at the 96 dpi that layouts are measured at, and the canvas of the engine's measuring
+// bitmap.
+#include "platform/canvas.h"
+#include "report/object_font.h"
+
+#include <QPainter>
+#include <cstdint>
+
+// A 64-bit coordinate limited to the 32-bit range: sizes read from damaged files cannot overflow.
+int ClampToInt(std::int64_t value);
+
+// The em height in pixels of a size in points at 96 dpi: Round(size × 96 / 72).
+int PixelHeightAt96(std::int32_t points);
+
+// The canvas font of a stored font (its height left to the canvas's resolution).
+Font CanvasFont(const StoredFont& font);
+
+// A canvas painting on the engine's 8 × 8 MeasureBitmap for as long as it lives. Objects are drawn
+// on it for their side effects (an AutoWidth text takes its width); what they paint is lost.
+class MeasureBitmapCanvas {
+public:
+    MeasureBitmapCanvas();
+    MeasureBitmapCanvas(const MeasureBitmapCanvas&) = delete;
+    MeasureBitmapCanvas& operator=(const MeasureBitmapCanvas&) = delete;
+
+    Canvas& Get() { return canvas_; }
+
+private:
+    QPainter painter_;
+    PainterCanvas canvas_;
+};
