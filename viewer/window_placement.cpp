@@ -3,7 +3,6 @@
 #include <QSettings>
 #include <QWidget>
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -16,11 +15,11 @@ QString& Root()
 }
 
 // The settings file that stands for the key RegistryRoot: the root's last name is both the
-// organisation and the application of the per-user file.
+// organisation and the application of the per-user file. Without a root there is none.
 std::unique_ptr<QSettings> OpenRoot()
 {
     if (Root().isEmpty())
-        throw std::logic_error("window placement: the settings root is not set");
+        return nullptr;
     const QString name = Root().section(QLatin1Char('\\'), -1);
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, name, name);
 }
@@ -62,6 +61,8 @@ const QString& RegistryRoot()
 void WriteFormPlacement(const QWidget& form)
 {
     auto settings = OpenRoot();
+    if (!settings)
+        return;
     settings->beginGroup(Section(form));
     const QRect bounds = form.geometry();
     settings->setValue(QStringLiteral("XPosition"), QString::number(bounds.x()));
@@ -76,6 +77,8 @@ void WriteFormPlacement(const QWidget& form)
 void ReadFormPlacement(QWidget& form)
 {
     auto settings = OpenRoot();
+    if (!settings)
+        return;
     settings->beginGroup(Section(form));
     const bool maximized = ReadInteger(*settings, QStringLiteral("Maximized"), 1) != 0;
     if (!maximized)

@@ -14,7 +14,8 @@ void EndWindowPlacement();
 // "Software\Talwick" while started, empty otherwise.
 const QString& RegistryRoot();
 
-// Writes XPosition, YPosition, Width, Height and Maximized of the window into its section.
+// Writes XPosition, YPosition, Width, Height and Maximized of the window into its section. Both do
+// nothing while the module is not started.
 void WriteFormPlacement(const QWidget& form);
 // Makes the window normal unless the stored Maximized (default True) says maximized, then sets its
 // bounds to the stored ones, each value defaulting to the window's current one.

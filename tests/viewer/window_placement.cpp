@@ -103,7 +103,9 @@ TEST_F(WindowPlacementTest, StartsAndEndsPairUp)
     EndWindowPlacement();
     EXPECT_TRUE(RegistryRoot().isEmpty());
     QDialog window;
-    EXPECT_THROW(WriteFormPlacement(window), std::logic_error);
+    window.setGeometry(1, 2, 300, 200);
+    WriteFormPlacement(window);
+    EXPECT_FALSE(Stored().contains("Form/QDialog/XPosition")) << "nothing is kept without a root";
     StartWindowPlacement(); // for the fixture's end
 }
 
