@@ -125,7 +125,6 @@ TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QDialog(parent)
     setFont(formFont);
     resize(443, 305);
     setWindowState(Qt::WindowMaximized);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     CreateToolbar();
     CreatePageArea();
@@ -286,11 +285,6 @@ void TfrPreviewForm::ShowPreview(TfrReport* report)
     Init(true);
     HScrollBar->setValue(0);
     VScrollBar->setValue(0);
-    // The pages outlive neither the report nor the window: a report that goes takes its window along.
-    connect(report, &QObject::destroyed, this, [this] {
-        Report = nullptr;
-        deleteLater();
-    });
     FormShow();
     if (report->ModalPreview)
         exec();

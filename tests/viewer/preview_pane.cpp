@@ -1,0 +1,270 @@
+// The preview pane: it takes a report's pages into a borrowed page area, replaces them with the next
+// report's, takes over the holding window's wheel, and hands its pages over for printing.
+#include "viewer/preview.h"
+
+#include "platform/printer_recording.h"
+#include "report/engine.h"
+#include "tests/viewer/preview_fixture.h"
+#include "viewer/pbox.h"
+#include "viewer/toolbar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+using preview_fixture::PreparedFile;
+
+std::unique_ptr<PrinterSystem> OnePrinter()
+{
+    RecordingPrinterSetup setup;
+    setup.Papers = {{9, "A4", 2100, 2970}};
+    std::vector<std::unique_ptr<PrinterDevice>> devices;
+    devices.push_back(std::make_unique<RecordingPrinterDevice>(setup));
+    return std::make_unique<PrinterSystem>(std::move(devices));
+}
+
+// A window holding a pane below a label, as the main window holds its pane below the buttons.
+class PreviewPaneTest : public ::testing::Test {
+protected:
+    explicit PreviewPaneTest(std::unique_ptr<PrinterSystem> printers = nullptr) : engine(std::move(printers))
+    {
+        SharedZoom() = 1.0;
+        SharedFit() = pvFixed;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        label = new QLabel(QStringLiteral("above"), &window);
+        column->addWidget(label);
+        pane = new TfrPreview(&window);
+        column->addWidget(pane, 1);
+        window.resize(500, 400);
+        window.show();
+    }
+
+    // A report with pages of the given sizes in report units.
+    void Fill(TfrReport& report, const std::vector<QSize>& sizes)
+    {
+        preview_fixture::Load(*report.PreparedPages, PreparedFile(std::vector<QSize>(sizes.size(), QSize(2100, 2970))));
+        preview_fixture::SetPageSizes(*report.PreparedPages, sizes);
+    }
+
+    TfrPreviewForm& Hosted() { return *pane->HostedForm; }
+
+    TfrGlobals engine;
+    TfrReport first;
+    TfrReport second;
+    QWidget window;
+    QLabel* label = nullptr;
+    TfrPreview* pane = nullptr;
+};
+
+TEST_F(PreviewPaneTest, AttachingTakesThePagesIntoThePageAreaAndFiresPageChanged)
+{
+    std::vector<int> changes;
+    pane->OnPageChanged = [&](TfrPreview* sender, int pageNo) {
+        EXPECT_EQ(sender, pane);
+        changes.push_back(pageNo);
+    };
+    Fill(first, std::vector<QSize>(2, QSize(300, 400)));
+    const TfrEMFPages* pages = first.PreparedPages.get();
+    pane->AttachReport(&first);
+
+    EXPECT_EQ(Hosted().Pages.get(), pages);
+    EXPECT_EQ(first.PreparedPages->Count(), 0) << "the report keeps an empty list";
+    EXPECT_EQ(Hosted().PreviewPanel->parentWidget(), pane);
+    EXPECT_TRUE(Hosted().PreviewPanel->isVisible());
+    EXPECT_FALSE(Hosted().isVisible());
+    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/2"));
+    EXPECT_EQ(pane->CurrentPage(), 1);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), 1);
+
+    // The pane's inner size less the right and bottom strips.
+    EXPECT_EQ(Hosted().PBox->size(), pane->contentsRect().size() - QSize(16, 18));
+    EXPECT_EQ(Hosted().VScrollBar->maximum(), 820 - Hosted().PBox->height() + 10);
+
+    pane->ReturnPages();
+    EXPECT_EQ(first.PreparedPages.get(), pages);
+    EXPECT_EQ(Hosted().Pages, nullptr);
+}
+
+TEST_F(PreviewPaneTest, ASecondReportReplacesTheFirst)
+{
+    Fill(first, std::vector<QSize>(3, QSize(300, 400)));
+    pane->AttachReport(&first);
+    Hosted().PgDownClick();
+    ASSERT_EQ(pane->CurrentPage(), 2);
+
+    Fill(second, {QSize(200, 200)});
+    const TfrEMFPages* pages = second.PreparedPages.get();
+    pane->AttachReport(&second);
+    EXPECT_EQ(Hosted().Pages.get(), pages);
+    EXPECT_EQ(Hosted().Report, &second);
+    EXPECT_EQ(pane->CurrentPage(), 1);
+    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/1"));
+    EXPECT_EQ(first.PreparedPages->Count(), 0);
+}
+
+TEST_F(PreviewPaneTest, AnEmptyReportEmptiesThePane)
+{
+    Fill(first, std::vector<QSize>(3, QSize(300, 400)));
+    pane->AttachReport(&first);
+    pane->AttachReport(&second);
+    EXPECT_FALSE(Hosted().HasPages());
+    EXPECT_EQ(Hosted().Label1->text(), QString());
+    EXPECT_FALSE(Hosted().VScrollBar->isEnabled());
+    const QImage image = Hosted().PBox->grab().toImage();
+    EXPECT_EQ(image.pixel(20, 20), ToQColor(clBtnFace).rgb());
+}
+
+TEST_F(PreviewPaneTest, ScrollBarStylesShowAndHideTheStrips)
+{
+    const struct {
+        TScrollStyle style;
+        bool right, bottom;
+    } styles[] = {{ssNone, false, false}, {ssHorizontal, false, true}, {ssVertical, true, false}, {ssBoth, true, true}};
+    Fill(first, {QSize(300, 400)});
+    pane->AttachReport(&first);
+    for (const auto& s : styles) {
+        pane->SetScrollBars(s.style);
+        EXPECT_EQ(Hosted().RPanel->isVisible(), s.right) << s.style;
+        EXPECT_EQ(Hosted().BPanel->isVisible(), s.bottom) << s.style;
+        EXPECT_EQ(Hosted().PBox->size(), pane->contentsRect().size() - QSize(s.right ? 16 : 0, s.bottom ? 18 : 0))
+            << s.style;
+    }
+}
+
+TEST_F(PreviewPaneTest, ToolbarMovesIntoThePaneWithoutHelpAndExit)
+{
+    Fill(first, {QSize(300, 400)});
+    pane->AttachReport(&first);
+    pane->SetShowToolbar(true);
+    EXPECT_EQ(Hosted().TPanel->parentWidget(), pane);
+    EXPECT_TRUE(Hosted().TPanel->isVisible());
+    EXPECT_LT(Hosted().TPanel->y(), Hosted().PreviewPanel->y());
+    EXPECT_FALSE(Hosted().ZoomBtn->isHidden());
+    EXPECT_TRUE(Hosted().HelpBtn->isHidden());
+    EXPECT_TRUE(Hosted().ExitBtn->isHidden());
+    pane->SetShowToolbar(false);
+    EXPECT_EQ(Hosted().TPanel->parentWidget(), &Hosted());
+}
+
+void Wheel(QWidget* target, int delta)
+{
+    const QPointF at(3, 3);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(PreviewPaneTest, WheelAnywhereOverTheHoldingWindowScrollsThirtyPixelsANotch)
+{
+    Fill(first, std::vector<QSize>(3, QSize(300, 400)));
+    pane->AttachReport(&first);
+    EXPECT_EQ(Hosted().WheelFactor, 3);
+    Wheel(label, -120);
+    EXPECT_EQ(Hosted().VScrollBar->value(), 30);
+    Wheel(Hosted().PBox, -120);
+    EXPECT_EQ(Hosted().VScrollBar->value(), 60);
+    Wheel(Hosted().VScrollBar, 60);
+    Wheel(Hosted().Label1, 60);
+    EXPECT_EQ(Hosted().VScrollBar->value(), 30) << "two half notches make one";
+}
+
+TEST_F(PreviewPaneTest, KeysDoNotReachTheKeyMapInAPane)
+{
+    Fill(first, std::vector<QSize>(3, QSize(300, 400)));
+    pane->AttachReport(&first);
+    QTest::keyClick(Hosted().ScrollBox1, Qt::Key_Down);
+    QTest::keyClick(Hosted().ScrollBox1, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(Hosted().VScrollBar->value(), 0);
+    EXPECT_EQ(pane->CurrentPage(), 1);
+}
+
+TEST_F(PreviewPaneTest, PrintingDoesNothingWithoutAPrinter)
+{
+    bool asked = false;
+    TfrPreviewForm::PrintDialogHook = [&](TfrPreviewForm&, TfrPrintChoice&) { return asked = true; };
+    Fill(first, {QSize(300, 400)});
+    pane->AttachReport(&first);
+    pane->Print();
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(Hosted().HasPages());
+    TfrPreviewForm::PrintDialogHook = nullptr;
+}
+
+class PreviewPanePrintTest : public PreviewPaneTest {
+protected:
+    PreviewPanePrintTest() : PreviewPaneTest(OnePrinter()) {}
+    void TearDown() override
+    {
+        TfrPreviewForm::PrintDialogHook = nullptr;
+        TfrPreviewForm::PrintJobHook = nullptr;
+    }
+};
+
+TEST_F(PreviewPanePrintTest, TheReportPrintsItsOwnPagesAndThePaneTakesThemBack)
+{
+    const struct {
+        const char* name;
+        bool showDialog;
+        bool confirm;
+        bool printed;
+    } cases[] = {
+        {"confirmed dialog", true, true, true},
+        {"cancelled dialog", true, false, false},
+        {"no dialog", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        first.ShowPrintDialog = c.showDialog;
+        first.DefaultCopies = 3;
+        first.DefaultCollate = false;
+        Fill(first, std::vector<QSize>(3, QSize(300, 400)));
+        pane->AttachReport(&first);
+        Hosted().N501->trigger();
+        Hosted().PgDownClick();
+        TfrEMFPages* pages = Hosted().Pages.get();
+
+        TfrPreviewForm::PrintDialogHook = [&](TfrPreviewForm& form, TfrPrintChoice& choice) {
+            EXPECT_EQ(choice.Copies, 3);
+            EXPECT_FALSE(choice.Collate);
+            choice.PageList = std::to_string(form.CurrentPage);
+            return c.confirm;
+        };
+        bool printed = false;
+        TfrPreviewForm::PrintJobHook = [&](TfrReport& report, const TfrPrintChoice& choice) {
+            printed = true;
+            EXPECT_EQ(&report, &first);
+            EXPECT_EQ(report.PreparedPages.get(), pages) << "the report holds its pages while it prints";
+            EXPECT_EQ(Hosted().Pages, nullptr);
+            EXPECT_EQ(choice.PageList, c.showDialog ? "2" : "");
+        };
+        pane->Print();
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(Hosted().Pages.get(), pages);
+        EXPECT_EQ(pane->CurrentPage(), 2);
+        EXPECT_DOUBLE_EQ(Hosted().Zoom, 0.5);
+        EXPECT_EQ(Hosted().VScrollBar->value(), pages->Items(1).ScreenRect.Top - 10);
+        SharedZoom() = 1.0;
+    }
+}
+
+TEST_F(PreviewPanePrintTest, AFailedJobStillGivesThePagesBack)
+{
+    first.ShowPrintDialog = false;
+    Fill(first, {QSize(300, 400)});
+    pane->AttachReport(&first);
+    TfrPreviewForm::PrintJobHook = [](TfrReport&, const TfrPrintChoice&) { throw std::runtime_error("jammed"); };
+    EXPECT_THROW(pane->Print(), std::runtime_error);
+    EXPECT_TRUE(Hosted().HasPages());
+    EXPECT_EQ(first.PreparedPages->Count(), 0);
+}
+
+} // namespace
