@@ -4,7 +4,9 @@
 #include "platform/stream.h"
 #include "report/prepared_pages.h"
 
+#include <QApplication>
 #include <QSize>
+#include <QWheelEvent>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -68,6 +70,15 @@ inline void SetPageSizes(TfrEMFPages& pages, const std::vector<QSize>& reportUni
         g.PaperH = g.PrintH = reportUnits[static_cast<std::size_t>(i)].height();
         g.OffsetX = g.OffsetY = 0;
     }
+}
+
+// One wheel event over target; 120 is a notch, negative scrolls down.
+inline void Wheel(QWidget* target, int delta)
+{
+    const QPointF at(3, 3);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
 }
 
 } // namespace preview_fixture

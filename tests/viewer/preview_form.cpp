@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,14 +210,6 @@ TEST_F(PreviewFormTest, NoKeyIsTakenWithoutPages)
     EXPECT_FALSE(V().isEnabled());
 }
 
-void Wheel(QWidget* target, int delta)
-{
-    const QPointF at(5, 5);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-}
-
 TEST_F(PreviewFormTest, WheelOverThePageAreaScrollsTenPixelsANotchAndAddsUpPartialNotches)
 {
     Open(std::vector<QSize>(3, QSize(600, 800)), QSize(400, 300));
@@ -227,10 +218,10 @@ TEST_F(PreviewFormTest, WheelOverThePageAreaScrollsTenPixelsANotchAndAddsUpParti
         int v;
     } steps[] = {{-120, 10}, {-240, 30}, {120, 20}, {-40, 20}, {-40, 20}, {-40, 30}, {60, 30}, {-60, 30}};
     for (const auto& step : steps) {
-        Wheel(form->PBox, step.delta);
+        preview_fixture::Wheel(form->PBox, step.delta);
         EXPECT_EQ(V().value(), step.v) << "after " << step.delta;
     }
-    Wheel(form->Label1, -120);
+    preview_fixture::Wheel(form->Label1, -120);
     EXPECT_EQ(V().value(), 30) << "the bottom strip lies outside the scroll box";
 }
 

@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -155,25 +154,17 @@ TEST_F(PreviewPaneTest, ToolbarMovesIntoThePaneWithoutHelpAndExit)
     EXPECT_EQ(Hosted().TPanel->parentWidget(), &Hosted());
 }
 
-void Wheel(QWidget* target, int delta)
-{
-    const QPointF at(3, 3);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-}
-
 TEST_F(PreviewPaneTest, WheelAnywhereOverTheHoldingWindowScrollsThirtyPixelsANotch)
 {
     Fill(first, std::vector<QSize>(3, QSize(300, 400)));
     pane->AttachReport(&first);
     EXPECT_EQ(Hosted().WheelFactor, 3);
-    Wheel(label, -120);
+    preview_fixture::Wheel(label, -120);
     EXPECT_EQ(Hosted().VScrollBar->value(), 30);
-    Wheel(Hosted().PBox, -120);
+    preview_fixture::Wheel(Hosted().PBox, -120);
     EXPECT_EQ(Hosted().VScrollBar->value(), 60);
-    Wheel(Hosted().VScrollBar, 60);
-    Wheel(Hosted().Label1, 60);
+    preview_fixture::Wheel(Hosted().VScrollBar, 60);
+    preview_fixture::Wheel(Hosted().Label1, 60);
     EXPECT_EQ(Hosted().VScrollBar->value(), 30) << "two half notches make one";
 }
 
