@@ -3,6 +3,9 @@
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 
+#include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <cmath>
 #include <limits>
 
@@ -103,6 +106,14 @@ std::size_t MatchingBracket(std::string_view text, std::size_t start)
 {
     if (start >= text.size() || text[start] != '[')
         return kNone;
+    // Most groups are plain names: no nested bracket and no quote before the "]".
+    for (std::size_t i = start + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ']')
+            return i;
+        if (c == '[' || c == '\'' || c == '"')
+            break;
+    }
     int depth = 0;
     char quote = 0;
     for (std::size_t i = start; i < text.size(); ++i) {
@@ -203,6 +214,59 @@ char OperatorWord(std::string_view text)
             return word.code;
     return 0;
 }
+
+// What a byte of the postfix form starts; a table so the evaluator dispatches with one jump.
+enum class PostfixByte : unsigned char {
+    Operand,
+    Nothing,
+    Literal,
+    Bracket,
+    Binary,
+    Unary,
+    Digit,
+    Plus,
+    Minus,
+    Times,
+    Greater,
+    Less,
+    Equal,
+};
+
+constexpr std::array<PostfixByte, 256> MakePostfixByteTable()
+{
+    std::array<PostfixByte, 256> table{};
+    table[' '] = table[static_cast<unsigned char>(pcUnaryPlus)] = PostfixByte::Nothing;
+    table['\''] = PostfixByte::Literal;
+    table['['] = PostfixByte::Bracket;
+    for (char c : std::initializer_list<char>{'+', '-', '*', '/', '<', '=', '>', pcGreaterEqual, pcLessEqual, pcNotEqual,
+                                              pcOr, pcAnd, pcMod})
+        table[static_cast<unsigned char>(c)] = PostfixByte::Binary;
+    for (char c : std::initializer_list<char>{pcInt, pcFrac, pcNegate, pcStr, pcNot, pcRound})
+        table[static_cast<unsigned char>(c)] = PostfixByte::Unary;
+    for (char c = '0'; c <= '9'; ++c)
+        table[static_cast<unsigned char>(c)] = PostfixByte::Digit;
+    // The operators bands use most get their own entry, so two numbers combine without a second dispatch.
+    table['+'] = PostfixByte::Plus;
+    table['-'] = PostfixByte::Minus;
+    table['*'] = PostfixByte::Times;
+    table['>'] = PostfixByte::Greater;
+    table['<'] = PostfixByte::Less;
+    table['='] = PostfixByte::Equal;
+    return table;
+}
+
+constexpr std::array<PostfixByte, 256> kPostfixByte = MakePostfixByteTable();
+
+// Bytes that may stand in a bracketed name without a nested bracket or a quote.
+constexpr std::array<bool, 256> MakePlainNameByteTable()
+{
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = c != ']' && c != '[' && c != '\'' && c != '"';
+    return table;
+}
+
+constexpr std::array<bool, 256> kPlainNameByte = MakePlainNameByteTable();
 
 Variant Integer(bool condition)
 {
@@ -392,21 +456,33 @@ TfrPostfix TfrParser::ToPostfix(std::string_view text) const
     return TfrPostfix(std::move(out));
 }
 
+struct TfrParser::Frame {
+    std::vector<Variant> values;
+    std::string name; // the bracketed name handed to OnVariable
+};
+
+TfrParser::TfrParser() = default;
+TfrParser::~TfrParser() = default;
+
 // One run of EvaluatePostfix with its own value stack, taken from the parser's pool by nesting depth.
+// The pool's slots stay constructed between runs (unused ones hold no text), so pushing is an assignment.
 class TfrParser::Evaluation {
 public:
     explicit Evaluation(TfrParser& parser) : parser_(parser), settings_(parser.Settings)
     {
         if (parser.depth_ >= kMaxNesting)
             throw EParserError("Expressions nested too deeply");
-        if (parser.depth_ == parser.stacks_.size())
-            parser.stacks_.push_back(std::make_unique<std::vector<Variant>>());
-        stack_ = parser.stacks_[parser.depth_].get();
+        if (parser.depth_ == parser.frames_.size())
+            parser.frames_.push_back(std::make_unique<Frame>());
+        frame_ = parser.frames_[parser.depth_].get();
+        data_ = frame_->values.data();
+        capacity_ = frame_->values.size();
         ++parser.depth_;
     }
     ~Evaluation()
     {
-        stack_->clear();
+        while (size_ > 0)
+            Pop();
         --parser_.depth_;
     }
     Evaluation(const Evaluation&) = delete;
@@ -415,12 +491,62 @@ public:
     Variant Run(std::string_view postfix);
 
 private:
-    Variant& Top(std::size_t needed)
+    // The next free slot, holding Null; callbacks write their value straight into it.
+    [[gnu::always_inline]] Variant& PushNull()
     {
-        if (stack_->size() < needed)
-            throw EParserError("Missing operand in expression");
-        return stack_->back();
+        Variant& slot = NextSlot();
+        slot = Variant::Null();
+        return slot;
     }
+    [[gnu::always_inline]] void Push(Variant&& value) { NextSlot() = std::move(value); }
+    [[gnu::always_inline]] Variant& NextSlot()
+    {
+        if (size_ == capacity_)
+            Grow();
+        return data_[size_++];
+    }
+    void Grow()
+    {
+        frame_->values.resize(std::max<std::size_t>(16, frame_->values.size() * 2));
+        data_ = frame_->values.data();
+        capacity_ = frame_->values.size();
+    }
+    // Slots above the top may keep old numbers; texts are let go at once.
+    [[gnu::always_inline]] void Pop()
+    {
+        if (data_[--size_].IsString())
+            data_[size_] = Variant();
+    }
+    // The two top values are floating-point numbers (the common case of + - * > < =).
+    [[gnu::always_inline]] bool BothDoubles() const
+    {
+        return size_ >= 2 && data_[size_ - 2].Type() == VariantType::Double &&
+               data_[size_ - 1].Type() == VariantType::Double;
+    }
+    // A binary operator: two floating-point numbers combine in place, everything else by the general rules.
+    template <typename Operation>
+    [[gnu::always_inline]] void Combine(char op, Operation operation)
+    {
+        if (BothDoubles()) {
+            --size_;
+            data_[size_ - 1] = operation(data_[size_ - 1].DoubleValue(), data_[size_].DoubleValue());
+        } else {
+            Binary(op);
+        }
+    }
+    [[gnu::always_inline]] Variant& Slot(std::size_t fromTop) { return data_[size_ - 1 - fromTop]; }
+    void NeedOperands(std::size_t count) const
+    {
+        if (size_ < count)
+            throw EParserError("Missing operand in expression");
+    }
+    // An unassigned callback result counts as no result.
+    static void NullIfUnset(Variant& value)
+    {
+        if (value.IsEmpty())
+            value = Variant::Null();
+    }
+
     void Binary(char op);
     void Unary(char op);
     void Operand(std::string_view postfix, std::size_t& i);
@@ -431,70 +557,159 @@ private:
 
     TfrParser& parser_;
     const FormatSettings& settings_;
-    std::vector<Variant>* stack_ = nullptr;
+    Frame* frame_ = nullptr;
+    Variant* data_ = nullptr; // frame_->values.data() and size(), kept at hand
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
 };
+
+namespace {
+
+// Integer and floating-point operands of +, -, *, AND and the comparisons, computed in place: the
+// same results as the general rules, without their dispatch. False when the pair is not covered.
+bool NumericBinary(char op, Variant& left, const Variant& right)
+{
+    const VariantType tl = left.Type(), tr = right.Type();
+    const bool integers = tl == VariantType::Integer && tr == VariantType::Integer;
+    if (!integers && !((tl == VariantType::Double || tl == VariantType::Integer) &&
+                       (tr == VariantType::Double || tr == VariantType::Integer)))
+        return false;
+    const double x = tl == VariantType::Double ? left.DoubleValue() : left.IntegerValue();
+    const double y = tr == VariantType::Double ? right.DoubleValue() : right.IntegerValue();
+    switch (op) {
+    case '+':
+        left = integers ? Variant::FromInt64(std::int64_t{left.IntegerValue()} + right.IntegerValue()) : Variant(x + y);
+        return true;
+    case '-':
+        left = integers ? Variant::FromInt64(std::int64_t{left.IntegerValue()} - right.IntegerValue()) : Variant(x - y);
+        return true;
+    case '*':
+    case pcAnd:
+        left = integers ? Variant::FromInt64(std::int64_t{left.IntegerValue()} * right.IntegerValue()) : Variant(x * y);
+        return true;
+    case '<':
+        left = Integer(x < y);
+        return true;
+    case '=':
+        left = Integer(x == y);
+        return true;
+    case '>':
+        left = Integer(x > y);
+        return true;
+    case pcGreaterEqual:
+        left = Integer(x >= y);
+        return true;
+    case pcLessEqual:
+        left = Integer(x <= y);
+        return true;
+    case pcNotEqual:
+        left = Integer(!(x == y));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 Variant TfrParser::Evaluation::Run(std::string_view postfix)
 {
     std::size_t i = 0;
     while (i < postfix.size()) {
         const char c = postfix[i];
-        switch (c) {
-        case ' ':
-        case pcUnaryPlus:
+        switch (kPostfixByte[static_cast<unsigned char>(c)]) {
+        case PostfixByte::Nothing:
             ++i;
             break;
-        case '\'':
-            stack_->emplace_back(Unquote(ReadQuotedStringAt(postfix, i)));
+        case PostfixByte::Literal:
+            Push(Variant(Unquote(ReadQuotedStringAt(postfix, i))));
             break;
-        case '[': {
-            const std::size_t close = ClosingBracketOrThrow(postfix, i);
-            Variant value = Variant::Null();
-            if (parser_.OnVariable)
-                parser_.OnVariable(std::string(postfix.substr(i + 1, close - i - 1)), value);
-            stack_->push_back(value.IsEmpty() ? Variant::Null() : std::move(value));
+        case PostfixByte::Bracket: {
+            // A plain name closes at the first "]"; anything else takes the full scan.
+            std::size_t close = i + 1;
+            while (close < postfix.size() && kPlainNameByte[static_cast<unsigned char>(postfix[close])])
+                ++close;
+            if (close >= postfix.size() || postfix[close] != ']')
+                close = ClosingBracketOrThrow(postfix, i);
+            Variant& value = PushNull();
+            if (parser_.OnVariable) {
+                const std::string_view name = postfix.substr(i + 1, close - i - 1);
+                std::string& buffer = frame_->name;
+                if (buffer != name)
+                    buffer.assign(name);
+                parser_.OnVariable(buffer, value);
+                NullIfUnset(value);
+            }
             i = close + 1;
+            if (i < postfix.size() && postfix[i] == ' ')
+                ++i;
             break;
         }
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-        case '<':
-        case '=':
-        case '>':
-        case pcGreaterEqual:
-        case pcLessEqual:
-        case pcNotEqual:
-        case pcOr:
-        case pcAnd:
-        case pcMod:
+        case PostfixByte::Plus:
+            Combine(c, [](double x, double y) { return Variant(x + y); });
+            ++i;
+            break;
+        case PostfixByte::Minus:
+            Combine(c, [](double x, double y) { return Variant(x - y); });
+            ++i;
+            break;
+        case PostfixByte::Times:
+            Combine(c, [](double x, double y) { return Variant(x * y); });
+            ++i;
+            break;
+        case PostfixByte::Greater:
+            Combine(c, [](double x, double y) { return Integer(x > y); });
+            ++i;
+            break;
+        case PostfixByte::Less:
+            Combine(c, [](double x, double y) { return Integer(x < y); });
+            ++i;
+            break;
+        case PostfixByte::Equal:
+            Combine(c, [](double x, double y) { return Integer(x == y); });
+            ++i;
+            break;
+        case PostfixByte::Binary:
             Binary(c);
             ++i;
             break;
-        case pcInt:
-        case pcFrac:
-        case pcNegate:
-        case pcStr:
-        case pcNot:
-        case pcRound:
+        case PostfixByte::Unary:
             Unary(c);
             ++i;
             break;
-        default:
+        case PostfixByte::Digit: {
+            // Plain digits followed by the blank that ends every number: most numbers of real reports.
+            const std::size_t limit = std::min(postfix.size(), i + 15); // 15 digits convert exactly
+            std::size_t end = i;
+            std::int64_t whole = 0;
+            while (end < limit && IsDigit(postfix[end]))
+                whole = whole * 10 + (postfix[end++] - '0');
+            if (end < postfix.size() && postfix[end] == ' ') {
+                Push(Variant(static_cast<double>(whole)));
+                i = end + 1;
+            } else {
+                Operand(postfix, i);
+            }
+            break;
+        }
+        case PostfixByte::Operand:
             Operand(postfix, i);
             break;
         }
     }
     // The bottom slot is the result; it starts as the integer 0.
-    return stack_->empty() ? Variant(0) : std::move(stack_->front());
+    return size_ == 0 ? Variant(0) : std::move(data_[0]);
 }
 
 void TfrParser::Evaluation::Binary(char op)
 {
-    Top(2);
-    Variant& left = (*stack_)[stack_->size() - 2];
-    const Variant& right = stack_->back();
+    NeedOperands(2);
+    Variant& left = Slot(1);
+    const Variant& right = Slot(0);
+    if (NumericBinary(op, left, right)) {
+        Pop();
+        return;
+    }
     switch (op) {
     case '+':
         left = VariantAdd(left, right, settings_);
@@ -557,12 +772,13 @@ void TfrParser::Evaluation::Binary(char op)
         break;
     }
     }
-    stack_->pop_back();
+    Pop();
 }
 
 void TfrParser::Evaluation::Unary(char op)
 {
-    Variant& top = Top(1);
+    NeedOperands(1);
+    Variant& top = Slot(0);
     switch (op) {
     case pcNegate:
         top = VariantNegate(top, settings_);
@@ -631,11 +847,11 @@ void TfrParser::Evaluation::Operand(std::string_view postfix, std::size_t& i)
         return;
     }
     if (StartsNumber(name[0])) {
-        stack_->push_back(Number(name));
+        Push(Number(name));
         return;
     }
     if (SameText1251(name, "TRUE") || SameText1251(name, "FALSE")) {
-        stack_->emplace_back(SameText1251(name, "TRUE"));
+        Push(Variant(SameText1251(name, "TRUE")));
         return;
     }
     if (next == '[') {
@@ -646,17 +862,18 @@ void TfrParser::Evaluation::Operand(std::string_view postfix, std::size_t& i)
         call.append(postfix.substr(i + 1, close - i - 1));
         call += ')';
         i = close + 1;
-        stack_->push_back(Nested(call));
+        Push(Nested(call));
         return;
     }
     if (next == '(') {
         Function(UpperCase1251(name), postfix, i);
         return;
     }
-    Variant value = Variant::Null();
-    if (parser_.OnVariable)
+    Variant& value = PushNull();
+    if (parser_.OnVariable) {
         parser_.OnVariable(UpperCase1251(name), value);
-    stack_->push_back(value.IsEmpty() ? Variant::Null() : std::move(value));
+        NullIfUnset(value);
+    }
 }
 
 void TfrParser::Evaluation::Function(const std::string& name, std::string_view postfix, std::size_t& i)
@@ -668,21 +885,23 @@ void TfrParser::Evaluation::Function(const std::string& name, std::string_view p
         const std::int64_t start = std::max(Variant(NestedText(parameters[1])).ToInteger(settings_), 1);
         const std::int64_t count = Variant(NestedText(parameters[2])).ToInteger(settings_);
         if (count <= 0 || start > static_cast<std::int64_t>(text.size()))
-            stack_->emplace_back(std::string());
+            Push(Variant(std::string()));
         else
-            stack_->emplace_back(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
+            Push(Variant(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count))));
     } else if (name == "IF") {
         const double condition = Variant(NestedText(parameters[0])).ToDouble(settings_);
-        stack_->push_back(Nested(std::trunc(condition) != 0 ? parameters[1] : parameters[2]));
+        Push(Nested(std::trunc(condition) != 0 ? parameters[1] : parameters[2]));
     } else if (name == "STRTODATE") {
-        stack_->push_back(Variant::FromDateTime(StrToDate(NestedText(parameters[0]), settings_)));
+        Push(Variant::FromDateTime(StrToDate(NestedText(parameters[0]), settings_)));
     } else if (name == "STRTOTIME") {
-        stack_->push_back(Variant::FromDateTime(StrToTime(NestedText(parameters[0]), settings_)));
+        Push(Variant::FromDateTime(StrToTime(NestedText(parameters[0]), settings_)));
     } else {
-        Variant value = Variant::Null();
-        if (parser_.OnFunctionCall)
-            parser_.OnFunctionCall(name, Variant(parameters[0]), Variant(parameters[1]), Variant(parameters[2]), value);
-        stack_->push_back(value.IsEmpty() ? Variant::Null() : std::move(value));
+        const Variant p1(parameters[0]), p2(parameters[1]), p3(parameters[2]);
+        Variant& value = PushNull();
+        if (parser_.OnFunctionCall) {
+            parser_.OnFunctionCall(name, p1, p2, p3, value);
+            NullIfUnset(value);
+        }
     }
 }
 

@@ -78,11 +78,18 @@ public:
     // Pos one past the matching ")". Raises EParserError for a missing ")" or a fourth parameter.
     static void ReadParameters(std::string_view text, int& pos, std::string& p1, std::string& p2, std::string& p3);
 
+    TfrParser();
+    ~TfrParser();
+    TfrParser(const TfrParser&) = delete;
+    TfrParser& operator=(const TfrParser&) = delete;
+
 private:
     class Evaluation;
     friend class Evaluation;
+    struct Frame;
 
-    std::vector<std::unique_ptr<std::vector<Variant>>> stacks_;
+    // One frame per nesting depth, kept between evaluations so they allocate nothing once warm.
+    std::vector<std::unique_ptr<Frame>> frames_;
     std::size_t depth_ = 0;
 };
 

@@ -2,9 +2,15 @@
 
 #include "platform/rounding.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+struct Variant::Text {
+    std::atomic<int> references{1};
+    std::string value;
+};
 
 namespace {
 
@@ -166,11 +172,26 @@ const char* VariantTypeName(VariantType type)
     return "Unknown";
 }
 
-Variant Variant::Null()
+Variant::Variant(std::string value) : type_(VariantType::String)
 {
-    Variant v;
-    v.type_ = VariantType::Null;
-    return v;
+    payload_.text = new Text{{1}, std::move(value)};
+}
+
+void Variant::RetainText() const noexcept
+{
+    payload_.text->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Variant::ReleaseText() noexcept
+{
+    if (payload_.text->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete payload_.text;
+}
+
+const std::string& Variant::StringValue() const
+{
+    static const std::string kNoText;
+    return type_ == VariantType::String ? payload_.text->value : kNoText;
 }
 
 Variant Variant::FromInt64(std::int64_t value)
@@ -184,7 +205,7 @@ Variant Variant::FromCurrency(std::int64_t scaled)
 {
     Variant v;
     v.type_ = VariantType::Currency;
-    v.currency_ = scaled;
+    v.payload_.currency = scaled;
     return v;
 }
 
@@ -202,17 +223,17 @@ std::string Variant::ToString(const FormatSettings& settings) const
     case VariantType::Null:
         return {};
     case VariantType::Integer:
-        return std::to_string(integer_);
+        return std::to_string(payload_.integer);
     case VariantType::Double:
-        return FloatToStr(double_, settings);
+        return FloatToStr(payload_.real, settings);
     case VariantType::Currency:
-        return CurrToStr(currency_, settings);
+        return CurrToStr(payload_.currency, settings);
     case VariantType::Boolean:
-        return boolean_ ? "True" : "False";
+        return payload_.boolean ? "True" : "False";
     case VariantType::String:
-        return string_;
+        return payload_.text->value;
     case VariantType::DateTime:
-        return DateTimeToStr(double_, settings);
+        return DateTimeToStr(payload_.real, settings);
     }
     return {};
 }
@@ -225,22 +246,22 @@ double Variant::ToDouble(const FormatSettings& settings) const
     case VariantType::Null:
         ThrowCannotConvert(type_, VariantType::Double);
     case VariantType::Integer:
-        return integer_;
+        return payload_.integer;
     case VariantType::Double:
     case VariantType::DateTime:
-        return double_;
+        return payload_.real;
     case VariantType::Currency:
-        return static_cast<double>(currency_) / kCurrencyScale;
+        return static_cast<double>(payload_.currency) / kCurrencyScale;
     case VariantType::Boolean:
-        return boolean_ ? -1 : 0;
+        return payload_.boolean ? -1 : 0;
     case VariantType::String: {
         double value = 0;
-        if (TryStrToFloat(string_, value, settings))
+        if (TryStrToFloat(StringValue(), value, settings))
             return value;
         bool truth = false;
-        if (BooleanText(string_, truth))
+        if (BooleanText(StringValue(), truth))
             return truth ? -1 : 0;
-        throw ConvertError("'" + string_ + "' is not a valid floating point value");
+        throw ConvertError("'" + StringValue() + "' is not a valid floating point value");
     }
     }
     return 0;
@@ -254,9 +275,9 @@ std::int32_t Variant::ToInteger(const FormatSettings& settings) const
     case VariantType::Null:
         ThrowCannotConvert(type_, VariantType::Integer);
     case VariantType::Integer:
-        return integer_;
+        return payload_.integer;
     case VariantType::Boolean:
-        return boolean_ ? -1 : 0;
+        return payload_.boolean ? -1 : 0;
     case VariantType::Double:
     case VariantType::DateTime:
     case VariantType::Currency: {
@@ -267,12 +288,12 @@ std::int32_t Variant::ToInteger(const FormatSettings& settings) const
     }
     case VariantType::String: {
         std::int32_t value = 0;
-        if (TryStrToInt(string_, value))
+        if (TryStrToInt(StringValue(), value))
             return value;
         bool truth = false;
-        if (BooleanText(string_, truth))
+        if (BooleanText(StringValue(), truth))
             return truth ? -1 : 0;
-        throw ConvertError("'" + string_ + "' is not a valid integer value");
+        throw ConvertError("'" + StringValue() + "' is not a valid integer value");
     }
     }
     return 0;
@@ -286,20 +307,20 @@ bool Variant::ToBoolean(const FormatSettings& settings) const
     case VariantType::Null:
         ThrowCannotConvert(type_, VariantType::Boolean);
     case VariantType::Boolean:
-        return boolean_;
+        return payload_.boolean;
     case VariantType::Integer:
-        return integer_ != 0;
+        return payload_.integer != 0;
     case VariantType::Currency:
-        return currency_ != 0;
+        return payload_.currency != 0;
     case VariantType::Double:
     case VariantType::DateTime:
-        return double_ != 0;
+        return payload_.real != 0;
     case VariantType::String: {
         bool truth = false;
-        if (BooleanText(string_, truth))
+        if (BooleanText(StringValue(), truth))
             return truth;
         double value = 0;
-        if (TryStrToFloat(string_, value, settings))
+        if (TryStrToFloat(StringValue(), value, settings))
             return value != 0;
         ThrowCannotConvert(type_, VariantType::Boolean);
     }
@@ -311,7 +332,7 @@ std::int64_t Variant::ToCurrency(const FormatSettings& settings) const
 {
     switch (type_) {
     case VariantType::Currency:
-        return currency_;
+        return payload_.currency;
     case VariantType::Integer:
     case VariantType::Boolean:
         return IntegerLikeValue(*this) * kCurrencyScale;
@@ -329,7 +350,7 @@ double Variant::ToDateTime(const FormatSettings& settings) const
     if (type_ != VariantType::String)
         return ToDouble(settings);
     double value = 0;
-    if (TryStrToDateTime(string_, value, settings) || TryStrToFloat(string_, value, settings))
+    if (TryStrToDateTime(StringValue(), value, settings) || TryStrToFloat(StringValue(), value, settings))
         return value;
     ThrowCannotConvert(type_, VariantType::DateTime);
 }
@@ -343,16 +364,16 @@ bool Variant::Identical(const Variant& other) const
     case VariantType::Null:
         return true;
     case VariantType::Integer:
-        return integer_ == other.integer_;
+        return payload_.integer == other.payload_.integer;
     case VariantType::Double:
     case VariantType::DateTime:
-        return double_ == other.double_ || (std::isnan(double_) && std::isnan(other.double_));
+        return payload_.real == other.payload_.real || (std::isnan(payload_.real) && std::isnan(other.payload_.real));
     case VariantType::Currency:
-        return currency_ == other.currency_;
+        return payload_.currency == other.payload_.currency;
     case VariantType::Boolean:
-        return boolean_ == other.boolean_;
+        return payload_.boolean == other.payload_.boolean;
     case VariantType::String:
-        return string_ == other.string_;
+        return StringValue() == other.StringValue();
     }
     return false;
 }

@@ -24,17 +24,54 @@ public:
 
 class Variant {
 public:
-    Variant() noexcept {} // unassigned
-    Variant(std::int32_t value) noexcept : type_(VariantType::Integer) { integer_ = value; }
-    Variant(double value) noexcept : type_(VariantType::Double) { double_ = value; }
-    Variant(bool value) noexcept : type_(VariantType::Boolean) { boolean_ = value; }
-    Variant(std::string value) noexcept : type_(VariantType::String), string_(std::move(value)) {}
-    Variant(std::string_view value) : type_(VariantType::String), string_(value) {}
-    Variant(const char* value) : type_(VariantType::String), string_(value) {}
+    Variant() noexcept { payload_.currency = 0; } // unassigned
+    Variant(std::int32_t value) noexcept : type_(VariantType::Integer) { payload_.integer = value; }
+    Variant(double value) noexcept : type_(VariantType::Double) { payload_.real = value; }
+    Variant(bool value) noexcept : type_(VariantType::Boolean) { payload_.boolean = value; }
+    Variant(std::string value);
+    Variant(std::string_view value) : Variant(std::string(value)) {}
+    Variant(const char* value) : Variant(std::string(value)) {}
     // A single character would silently become an integer.
     Variant(char) = delete;
 
-    static Variant Null();
+    // Texts are shared between copies, never changed in place.
+    Variant(const Variant& other) noexcept : type_(other.type_), payload_(other.payload_)
+    {
+        if (type_ == VariantType::String)
+            RetainText();
+    }
+    Variant(Variant&& other) noexcept : type_(other.type_), payload_(other.payload_)
+    {
+        other.type_ = VariantType::Empty;
+    }
+    Variant& operator=(const Variant& other) noexcept
+    {
+        Variant copy(other);
+        return *this = std::move(copy);
+    }
+    Variant& operator=(Variant&& other) noexcept
+    {
+        if (this != &other) {
+            if (type_ == VariantType::String)
+                ReleaseText();
+            type_ = other.type_;
+            payload_ = other.payload_;
+            other.type_ = VariantType::Empty;
+        }
+        return *this;
+    }
+    ~Variant()
+    {
+        if (type_ == VariantType::String)
+            ReleaseText();
+    }
+
+    static Variant Null() noexcept
+    {
+        Variant v;
+        v.type_ = VariantType::Null;
+        return v;
+    }
     // Integer when the value fits 32 bits, floating-point otherwise.
     static Variant FromInt64(std::int64_t value);
     // Currency is a fixed-point number with four decimals, held scaled by 10000.
@@ -46,12 +83,12 @@ public:
     bool IsNull() const { return type_ == VariantType::Null; }
     bool IsString() const { return type_ == VariantType::String; }
 
-    // The stored value; valid only for the matching type.
-    std::int32_t IntegerValue() const { return integer_; }
-    double DoubleValue() const { return double_; } // also date-time
-    std::int64_t CurrencyValue() const { return currency_; }
-    bool BooleanValue() const { return boolean_; }
-    const std::string& StringValue() const { return string_; }
+    // The stored value; valid only for the matching type ("" for a text of another type).
+    std::int32_t IntegerValue() const { return payload_.integer; }
+    double DoubleValue() const { return payload_.real; } // also date-time
+    std::int64_t CurrencyValue() const { return payload_.currency; }
+    bool BooleanValue() const { return payload_.boolean; }
+    const std::string& StringValue() const;
 
     // Conversions. Unassigned gives "", 0 or False; Null gives "" as text and fails otherwise.
     // Booleans read as "True"/"False" and -1/0; texts "True" and "False" read back as Booleans.
@@ -68,14 +105,18 @@ public:
     bool Identical(const Variant& other) const;
 
 private:
+    struct Text;
+    void RetainText() const noexcept;
+    void ReleaseText() noexcept;
+
     VariantType type_ = VariantType::Empty;
-    union {
-        std::int64_t currency_ = 0;
-        std::int32_t integer_;
-        double double_;
-        bool boolean_;
-    };
-    std::string string_;
+    union Payload {
+        std::int64_t currency;
+        std::int32_t integer;
+        double real;
+        bool boolean;
+        Text* text;
+    } payload_;
 };
 
 // Arithmetic by the pair of types: unassigned fails with "Invalid variant operation"; Null gives Null;
