@@ -14,6 +14,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A default-constructed value has the Russian separators and formats but no month or day names;
+// FormatSettings::Russian() (or DefaultFormatSettings()) is the complete set.
 struct FormatSettings {
     char DecimalSeparator = ',';
     char ThousandSeparator = '\xA0';
