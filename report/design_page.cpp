@@ -1,5 +1,7 @@
 #include "report/design_page.h"
 
+#include "report/report.h"
+
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 #include "report/engine.h"
@@ -262,23 +264,11 @@ Variant TfrPage::QueryProperty(const std::string& name)
 namespace {
 
 // The design-page lists alive now, so that a report's pages are found from the report alone.
-std::vector<TfrPages*>& LivePageLists()
-{
-    static std::vector<TfrPages*> lists;
-    return lists;
-}
-
 } // namespace
 
-TfrPages::TfrPages(TfrReport* parent) : parent_(parent)
-{
-    LivePageLists().push_back(this);
-}
+TfrPages::TfrPages(TfrReport* parent) : parent_(parent) {}
 
-TfrPages::~TfrPages()
-{
-    std::erase(LivePageLists(), this);
-}
+TfrPages::~TfrPages() = default;
 
 TfrPage& TfrPages::Page(std::size_t index) const
 {
@@ -316,11 +306,5 @@ TfrView* TfrPages::FindObjectByName(const std::string& name) const
 
 TfrPages* DesignPagesOf(const TfrReport* report)
 {
-    if (!report)
-        return nullptr;
-    for (TfrPages* pages : LivePageLists()) {
-        if (pages->Parent() == report)
-            return pages;
-    }
-    return nullptr;
+    return report ? report->DesignPages.get() : nullptr;
 }

@@ -1,5 +1,8 @@
 #include "report/engine.h"
 
+#include "building/parser.h"
+#include "building/variables.h"
+#include "report/builtin_constants.h"
 #include "report/locale.h"
 #include "report/prepared_pages.h"
 #include "report/printer.h"
@@ -22,6 +25,27 @@ void LoadTexts(std::array<std::string, N>& table, int firstId)
 {
     for (std::size_t i = 0; i < N; ++i)
         table[i] = ResourceText(firstId + static_cast<int>(i));
+}
+
+std::unique_ptr<TfrVariables> MakeBuiltInConstants()
+{
+    auto constants = std::make_unique<TfrVariables>();
+    constants->SetSortedNames(true);
+    for (const BuiltInConstant& constant : BuiltInConstantTable()) {
+        switch (constant.ValueKind) {
+        case BuiltInConstant::Kind::Integer:
+            // Colours above 0x7FFFFFFF are the system colours, negative as 32-bit values.
+            constants->SetValueByName(constant.Name, Variant(static_cast<std::int32_t>(constant.Integer)));
+            break;
+        case BuiltInConstant::Kind::Text:
+            constants->SetValueByName(constant.Name, Variant(constant.Text));
+            break;
+        case BuiltInConstant::Kind::Null:
+            constants->SetValueByName(constant.Name, Variant::Null());
+            break;
+        }
+    }
+    return constants;
 }
 
 QImage MakeCheckerBitmap()
@@ -61,6 +85,10 @@ TfrGlobals::TfrGlobals(std::unique_ptr<PrinterSystem> platformPrinter)
         CheckerBitmap = std::make_unique<QImage>(MakeCheckerBitmap());
         MeasureBitmap = std::make_unique<QImage>(8, 8, QImage::Format_RGB32);
         MeasureBitmap->fill(Qt::white);
+        SharedParser = std::make_unique<TfrParser>();
+        ScriptVariables = std::make_unique<TfrVariables>();
+        ScriptVariables->SetSortedNames(true);
+        BuiltInConstants = MakeBuiltInConstants();
         PageCompressor = std::make_unique<TfrCompressor>();
         // A hidden form off screen that hosts the controls of dialog pages.
         DialogForm = std::make_unique<QWidget>();
@@ -83,6 +111,9 @@ TfrGlobals::~TfrGlobals()
     } catch (...) {
         // Freeing the form must not keep the rest from being freed.
     }
+    SharedParser.reset();
+    ScriptVariables.reset();
+    BuiltInConstants.reset();
     PageCompressor.reset();
     HookObjects.clear();
     ReportPrinter.reset();

@@ -15,6 +15,8 @@
 class QWidget;
 class TfrPrinter;
 class TfrCompressor;
+class TfrParser;
+class TfrVariables;
 class TfrReport;
 class TfrPage;
 class TfrBand;
@@ -74,6 +76,9 @@ public:
     std::unique_ptr<StringList> WrapBuffer;
     std::unique_ptr<QImage> CheckerBitmap;
     std::unique_ptr<QImage> MeasureBitmap;
+    std::unique_ptr<TfrParser> SharedParser;
+    std::unique_ptr<TfrVariables> ScriptVariables;
+    std::unique_ptr<TfrVariables> BuiltInConstants;
     std::unique_ptr<TfrCompressor> PageCompressor;
     std::unique_ptr<QWidget> DialogForm;
 

@@ -1,8 +1,12 @@
 #include "report/report.h"
 
 #include "platform/codepage.h"
+#include "report/design_page.h"
 #include "report/engine.h"
 #include "report/locale.h"
+#include "report/message_box.h"
+#include "viewer/preview.h"
+#include "viewer/preview_form.h"
 
 #include <QCoreApplication>
 
@@ -10,15 +14,23 @@ namespace {
 
 constexpr int kUntitledTextId = 55209;
 constexpr int kOfTextId = 55199;
+constexpr int kPrinterSetupFailedTextId = 55210;
+constexpr int kErrorCaptionId = 55206;
+constexpr int kPreviewCaptionId = 55207;
 
 } // namespace
 
-TfrReport::TfrReport(QObject* owner) : QObject(owner), PreparedPages(std::make_unique<TfrEMFPages>(this))
+TfrReport::TfrReport(QObject* owner)
+    : QObject(owner), DesignPages(std::make_unique<TfrPages>(this)), PreparedPages(std::make_unique<TfrEMFPages>(this))
 {
     FileName = ResourceText(kUntitledTextId);
 }
 
-TfrReport::~TfrReport() = default;
+TfrReport::~TfrReport()
+{
+    PreparedPages.reset();
+    DesignPages.reset();
+}
 
 void TfrReport::OpenPreparedFile(const std::string& fileName)
 {
@@ -79,5 +91,67 @@ void TfrReport::DoProgress(int n)
     ProgressText = text;
     if (OnProgressText)
         OnProgressText(text);
+    QCoreApplication::processEvents();
+}
+
+bool TfrReport::SwitchPrinter(int oldIndex, int newIndex)
+{
+    TfrPrinter& printer = *Engine().ReportPrinter;
+    auto select = [&](int index) {
+        printer.SelectPrinter(index);
+        StoredPrinterName = printer.Printers[static_cast<std::size_t>(printer.PrinterIndex)];
+        // No page's paper counts as applied already.
+        printer.PaperSize = -1;
+        for (std::size_t i = 0; i < DesignPages->Count(); ++i) {
+            TfrPage& page = DesignPages->Page(i);
+            page.SelectPaper(page.PaperSize, page.PaperWidth, page.PaperHeight, page.PaperBin, page.Orientation);
+        }
+    };
+    try {
+        select(newIndex);
+        return true;
+    } catch (const std::exception&) {
+        ShowErrorBox(ResourceText(kPrinterSetupFailedTextId), ResourceText(kErrorCaptionId));
+        select(oldIndex);
+        return false;
+    }
+}
+
+TfrView* TfrReport::FindObjectByName(const std::string& name) const
+{
+    return DesignPages->FindObjectByName(name);
+}
+
+void TfrReport::OpenPreview()
+{
+    TfrGlobals& engine = Engine();
+    engine.ActiveReport = this;
+    engine.TopReport = this;
+    engine.RenderMode = rmPrint;
+    engine.ActiveBand = nullptr;
+    if (PreparedPages->Count() == 0)
+        return;
+    std::string caption = ResourceText(kPreviewCaptionId);
+    if (!Title.empty())
+        caption += " - " + Title;
+    if (Preview) {
+        Preview->AttachReport(this);
+        return;
+    }
+    // Qt has no multiple-document frame to put the window in, so MDIPreview only gives it the normal
+    // window state.
+    auto form = std::make_unique<TfrPreviewForm>();
+    if (MDIPreview)
+        form->setWindowState(Qt::WindowNoState);
+    form->setWindowTitle(FromProgramText(caption));
+    if (ModalPreview) {
+        form->ShowPreview(this);
+    } else {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        // The window stays open after this call; it belongs to the report until it is closed.
+        TfrPreviewForm* window = form.release();
+        connect(this, &QObject::destroyed, window, &QObject::deleteLater);
+        window->ShowPreview(this);
+    }
     QCoreApplication::processEvents();
 }

@@ -54,12 +54,17 @@ public:
     void SelectPrinterByName(const std::string& name);
     // Progress of long work: the OnProgress handler, or the progress window's text line.
     void DoProgress(int n);
+    // Switches the printer and re-applies the design pages' paper; false when the new printer failed.
+    bool SwitchPrinter(int oldIndex, int newIndex);
+    // The first object of that name, letter case ignored, on any design page.
+    TfrView* FindObjectByName(const std::string& name) const;
     void OpenPageInDesigner(int pageIndex) {}
 
     // Gives the pages to a preview and keeps an empty list meanwhile.
     std::unique_ptr<TfrEMFPages> TakePreparedPages();
     void SetPreparedPages(std::unique_ptr<TfrEMFPages> pages);
 
+    std::unique_ptr<TfrPages> DesignPages;
     std::unique_ptr<TfrEMFPages> PreparedPages;
 
     // Published settings.

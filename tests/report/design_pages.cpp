@@ -1,4 +1,5 @@
 // Design pages: defaults, paper selection, scriptable properties, names and object lookup.
+#include "report/report.h"
 #include "report/design_page.h"
 
 #include "report/engine.h"
@@ -98,10 +99,9 @@ TEST(DesignPages, PropertyListsByKind)
 TEST(DesignPages, UniqueNamesAndLookup)
 {
     TfrGlobals engine;
-    int reportStorage = 0;
-    TfrReport* report = static_cast<TfrReport*>(static_cast<void*>(&reportStorage));
-    TfrPages pages(report);
-    engine.ActiveReport = report;
+    TfrReport report;
+    TfrPages& pages = *report.DesignPages;
+    engine.ActiveReport = &report;
     // Pages of an older template are named in stream order, each while the earlier ones have names.
     for (int i = 0; i < 3; ++i)
         pages.Add(A4Page()).MakeUniqueName();

@@ -1,4 +1,6 @@
 // The engine's start-up objects, localised tables and texts, and the two control helpers.
+#include "building/parser.h"
+#include "building/variables.h"
 #include "report/builtin_constants.h"
 #include "report/control_helpers.h"
 #include "report/engine.h"
@@ -88,7 +90,21 @@ TEST(Engine, StartUpFillsTablesAndObjects)
     EXPECT_THROW(Engine(), std::logic_error);
 }
 
-TEST(Engine, BuiltInConstants)
+TEST(Engine, BuiltInConstantsAfterStartUp)
+{
+    TfrGlobals engine;
+    const TfrVariables& constants = *engine.BuiltInConstants;
+    EXPECT_TRUE(constants.SortedNames());
+    EXPECT_EQ(constants.GetValueByName("cltransparent").ToInteger(), 0x1FFFFFFF);
+    EXPECT_EQ(constants.GetValueByName("mb_IconWarning").ToInteger(), 48);
+    EXPECT_EQ(constants.GetValueByName("CRLF").ToString(), "\r\n");
+    EXPECT_TRUE(constants.GetValueByName("Null").IsNull());
+    EXPECT_EQ(constants.GetValueByName("clBtnFace").ToInteger(), static_cast<std::int32_t>(0x8000000F));
+    EXPECT_TRUE(engine.ScriptVariables->SortedNames());
+    EXPECT_NE(engine.SharedParser, nullptr);
+}
+
+TEST(Engine, BuiltInConstantTableOrder)
 {
     const auto& table = BuiltInConstantTable();
     auto find = [&](const char* name) -> const BuiltInConstant& {

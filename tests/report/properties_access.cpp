@@ -1,5 +1,6 @@
 // Named-property access of report objects: property lists, assigning and reading by name, script
 // methods, and resolving dotted names to items.
+#include "report/report.h"
 #include "report/band_view.h"
 #include "report/control_view.h"
 #include "report/design_page.h"
@@ -27,12 +28,6 @@ protected:
 
     TfrGlobals engine;
 };
-
-// Only the address matters: design pages are found by the report that owns them.
-TfrReport* ReportKey(void* storage)
-{
-    return static_cast<TfrReport*>(storage);
-}
 
 } // namespace
 
@@ -269,9 +264,9 @@ TEST_F(Properties, DialogControls)
 
 TEST_F(Properties, UniqueNamesAndDottedPaths)
 {
-    int reportStorage = 0;
-    TfrReport* report = ReportKey(&reportStorage);
-    TfrPages pages(report);
+    TfrReport reportComponent;
+    TfrReport* report = &reportComponent;
+    TfrPages& pages = *report->DesignPages;
     TfrPage& first = pages.Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
     TfrPage& second = pages.Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
     for (const char* name : {"View1", "Memo1", "PAGE"}) {
