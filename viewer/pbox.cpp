@@ -62,8 +62,23 @@ void TfrPBox::paintEvent(QPaintEvent* event)
 
 void TfrPBox::PaintPages(QPaintEvent* event)
 {
-    QPainter painter(this);
-    PainterCanvas canvas(painter);
+    // The pages are painted into an image of the canvas's size and the repainted part copied onto
+    // the widget: drawing directly into a window's backing store would see its clip in the window's
+    // coordinates rather than the canvas's.
+    if (buffer_.size() != size())
+        buffer_ = QImage(size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&buffer_);
+        PainterCanvas canvas(painter);
+        PaintOn(canvas, event->region());
+    }
+    QPainter onWidget(this);
+    for (const QRect& part : event->region())
+        onWidget.drawImage(part.topLeft(), buffer_, part);
+}
+
+void TfrPBox::PaintOn(Canvas& canvas, const QRegion& saved)
+{
     const TRect whole{0, 0, width(), height()};
     if (!Form->HasPages()) {
         canvas.SetBrush(Brush{clBtnFace, bsSolid, {}});
@@ -71,7 +86,6 @@ void TfrPBox::PaintPages(QPaintEvent* event)
         return;
     }
     TfrEMFPages& pages = *Form->Pages;
-    const QRegion saved = event->region();
     canvas.SetClipRegion(saved);
     auto onCanvas = [this](const TfrPreparedPage& page) {
         TRect r = page.ScreenRect;

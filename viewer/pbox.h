@@ -1,7 +1,11 @@
 #pragma once
 // The page canvas of the preview window: paints the pages in view with their frames and shadows on a
 // grey ground, and turns mouse input into object clicks, dragging and the current page.
+#include <QImage>
 #include <QWidget>
+
+class Canvas;
+class QRegion;
 
 class TfrPreviewForm;
 
@@ -27,6 +31,8 @@ protected:
 
 private:
     void PaintPages(QPaintEvent* event);
+    // Fills the canvas within the repainted region: grey ground, framed pages, their objects.
+    void PaintOn(Canvas& canvas, const QRegion& region);
     void LeftButtonDown(QPoint position);
     void RightButtonDown(QPoint position);
     void MouseOver(QPoint position);
@@ -34,4 +40,6 @@ private:
     int PageAt(QPoint position) const;
     // A canvas point as report units from the top-left corner of page index.
     QPoint PagePoint(int index, QPoint position) const;
+
+    QImage buffer_;
 };

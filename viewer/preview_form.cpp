@@ -521,6 +521,8 @@ void TfrPreviewForm::FormResize()
         ScrollBox1->setFocus();
     RevealCurrentPage();
     PaintEnabled = true;
+    // Pixels scrolled while the layout changed belong to the old layout.
+    PBox->update();
 }
 
 void TfrPreviewForm::ArrangePageArea()
