@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <cstdint>
 
+struct TfrPreparedPage;
+
 // A 64-bit coordinate limited to the 32-bit range: sizes read from damaged files cannot overflow.
 int ClampToInt(std::int64_t value);
 
@@ -31,3 +33,8 @@ private:
     QPainter painter_;
     PainterCanvas canvas_;
 };
+
+// Where the objects of a prepared page go when its sheet fills paper at zoom (pixels per report
+// unit): the whole sheet for a page that keeps its margins on the whole sheet, else the printable
+// area less the margins, onto which such a page is stretched.
+TRect PageObjectsRect(const TfrPreparedPage& page, const TRect& paper, double zoom);

@@ -25,6 +25,19 @@ int Scaled(std::int64_t value, double zoom, double offset = 0)
 
 } // namespace
 
+TRect PageObjectsRect(const TfrPreparedPage& page, const TRect& paper, double zoom)
+{
+    if (page.MarginMode != 0)
+        return paper;
+    const TfrPrinterGeometry& g = page.Geometry;
+    const TRect& m = page.Margins;
+    const std::int64_t left = std::int64_t{paper.Left} + Scaled(std::int64_t{g.OffsetX} + m.Left, zoom);
+    const std::int64_t top = std::int64_t{paper.Top} + Scaled(std::int64_t{g.OffsetY} + m.Top, zoom);
+    return {ClampToInt(left), ClampToInt(top),
+            ClampToInt(left + Scaled(std::int64_t{g.PrintW} - m.Left - m.Right, zoom)),
+            ClampToInt(top + Scaled(std::int64_t{g.PrintH} - m.Top - m.Bottom, zoom))};
+}
+
 void TfrEMFPages::LoadPageObjects(int index)
 {
     TfrPreparedPage& page = Items(index);
