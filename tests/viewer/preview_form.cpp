@@ -353,6 +353,10 @@ TEST_F(PreviewFormTest, PagesAreShownExactlyWhileOnTheCanvasHoweverTallItIs)
     EXPECT_EQ(Page(0).Shown, 0);
     EXPECT_EQ(Page(1).Shown, 0);
     EXPECT_EQ(Page(2).Shown, 1);
+    EXPECT_EQ(Page(0).BuiltPage, nullptr) << "objects go with the page that left the view";
+    EXPECT_NE(Page(2).BuiltPage, nullptr);
+    form->Init(false);
+    EXPECT_EQ(Page(2).BuiltPage, nullptr) << "a fresh start releases every page's objects";
 }
 
 TEST_F(PreviewFormTest, WithoutPagesTheCanvasShowsTheButtonFace)
