@@ -1,5 +1,6 @@
 #include "report/engine.h"
 
+#include "barcode/barcode_registration.h"
 #include "building/parser.h"
 #include "building/variables.h"
 #include "report/builtin_constants.h"
@@ -94,6 +95,8 @@ TfrGlobals::TfrGlobals(std::unique_ptr<PrinterSystem> platformPrinter)
         DialogForm = std::make_unique<QWidget>();
         DialogForm->setObjectName(QStringLiteral("DialogForm"));
         DialogForm->setGeometry(-100, -100, 10, 10);
+        // The barcode module starts after the report engine's objects exist.
+        RegisterBarcodeObject();
     } catch (...) {
         currentEngine = previous_;
         throw;
