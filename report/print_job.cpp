@@ -1,0 +1,287 @@
+#include "report/print_job.h"
+
+#include "platform/codepage.h"
+#include "platform/rounding.h"
+#include "report/engine.h"
+#include "report/locale.h"
+#include "report/page_list.h"
+#include "viewer/preview.h"
+#include "viewer/print_dialog.h"
+#include "viewer/progress.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QRadioButton>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace {
+
+constexpr int kPreparingCaptionId = 55203;
+constexpr int kPrintingPageTextId = 55208;
+constexpr int kUntitledTextId = 55209;
+constexpr int kOkResult = 1;
+
+bool ParityAdmits(TfrPageParity pageSet, std::int64_t pageNo)
+{
+    switch (pageSet) {
+    case parAll: return true;
+    case parOdd: return pageNo % 2 == 1;
+    case parEven: return pageNo % 2 == 0;
+    }
+    return false;
+}
+
+// Whether any page of the selection passes the page set.
+bool SelectsAPage(const PageSelection& selection, TfrPageParity pageSet, std::int32_t pageCount)
+{
+    const std::vector<PageInterval> all{{1, pageCount}};
+    for (const PageInterval& interval : selection.All() ? all : selection.Intervals()) {
+        for (std::int64_t pageNo = interval.First; pageNo <= interval.Last && pageNo <= interval.First + 1; ++pageNo) {
+            if (ParityAdmits(pageSet, pageNo))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The selection, or an error that says why nothing would be printed.
+PageSelection SelectPages(const std::string& pageList, TfrPageParity pageSet, std::int32_t pageCount)
+{
+    PageSelection selection = ParsePageList(pageList, pageCount);
+    if (!SelectsAPage(selection, pageSet, pageCount)) {
+        if (selection.All())
+            throw PrintJobError("There is no page to print");
+        throw PrintJobError("The page list \"" + pageList + "\" selects no page to print");
+    }
+    return selection;
+}
+
+std::int32_t MarginInPixels(std::int32_t margin, std::int32_t devicePixels, std::int32_t reportUnits)
+{
+    if (reportUnits == 0)
+        return 0;
+    return RoundHalfEven32(static_cast<double>(std::int64_t{margin} * devicePixels) / reportUnits);
+}
+
+class PrintJob {
+public:
+    PrintJob(TfrReport& report, TfrPrinter& printer, PrinterSystem& device, PageSelection selection, int copies,
+             bool collate, TfrPageParity pageSet)
+        : report_(report), pages_(*report.PreparedPages), printer_(printer), device_(device),
+          selection_(std::move(selection)), copies_(copies), collate_(collate), pageSet_(pageSet)
+    {
+    }
+
+    void Run()
+    {
+        try {
+            for (int i = 0; i < pages_.Count(); ++i) {
+                if (!selection_.Contains(std::int64_t{i} + 1))
+                    continue;
+                for (int copy = 0; copy < (collate_ ? 1 : copies_); ++copy) {
+                    PrintOnePage(i);
+                    if (report_.Terminated) {
+                        if (device_.Printing())
+                            device_.Abort();
+                        return;
+                    }
+                }
+            }
+            if (device_.Printing())
+                device_.EndDocument();
+        } catch (...) {
+            // Whatever was sent of this document is discarded, and the printer is free again.
+            if (device_.Printing()) {
+                try {
+                    device_.Abort();
+                } catch (const std::exception&) {
+                }
+            }
+            throw;
+        }
+    }
+
+private:
+    void PrintOnePage(int i)
+    {
+        if (!ParityAdmits(pageSet_, std::int64_t{i} + 1))
+            return;
+        TfrPreparedPage& page = pages_.Items(i);
+        // A document is begun only for a page it prints, so no job starts with a blank sheet.
+        if (!device_.Printing()) {
+            BeginDocument(page);
+        } else if (!printer_.SamePaperSettings(page.PaperSize, page.PaperWidth, page.PaperHeight, page.PaperBin,
+                                               page.Orientation)) {
+            device_.EndDocument();
+            BeginDocument(page);
+        } else {
+            device_.NewPage();
+        }
+        printer_.GetGeometry(page.Geometry);
+        QPainter* painter = device_.Painter();
+        if (!painter)
+            throw PrinterError("The printer gives no page to draw on");
+        PainterCanvas canvas(*painter, CanvasKind::Printer);
+        page.Shown = 1;
+        try {
+            pages_.Draw(i, canvas, PrintedPageRect(page));
+        } catch (...) {
+            ReleasePage(i, canvas);
+            throw;
+        }
+        ReleasePage(i, canvas);
+        report_.DoProgress(i + 1);
+        QCoreApplication::processEvents();
+    }
+
+    void BeginDocument(const TfrPreparedPage& page)
+    {
+        printer_.ApplyPaperSettings(page.PaperSize, page.PaperWidth, page.PaperHeight, page.PaperBin, page.Orientation,
+                                    true);
+        // Writing paper settings resets the driver's copy count, so every document asks for it again.
+        device_.Copies = collate_ ? copies_ : 1;
+        device_.BeginDocument();
+    }
+
+    // Drawing a page that is not shown frees its built objects.
+    void ReleasePage(int i, Canvas& canvas)
+    {
+        pages_.Items(i).Shown = 0;
+        pages_.Draw(i, canvas, TRect{});
+    }
+
+    TfrReport& report_;
+    TfrEMFPages& pages_;
+    TfrPrinter& printer_;
+    PrinterSystem& device_;
+    const PageSelection selection_;
+    const int copies_;
+    const bool collate_;
+    const TfrPageParity pageSet_;
+};
+
+// The job as the progress window runs it: printing always ends the window with OK. An error is kept
+// for the caller, so that it is shown once the window has gone.
+void RunPrintJob(TfrReport& report, TfrProgressForm* window, std::exception_ptr& failure)
+{
+    try {
+        PrintJobLoop(report, report.PrintPageList, report.PrintCopies, report.PrintCollate, report.PrintPageSet);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (window)
+        window->done(kOkResult);
+}
+
+void RunInProgressWindow(TfrReport& report)
+{
+    TfrProgressForm& window = ProgressWindow();
+    std::string caption = ResourceText(kPreparingCaptionId);
+    if (!report.Title.empty())
+        caption += " - " + report.Title;
+    window.setWindowTitle(FromProgramText(caption));
+    const std::string prefix = ResourceText(kPrintingPageTextId);
+    window.ProgressPrefix = prefix;
+    report.ProgressPrefix = prefix;
+    window.SetProgressText(prefix);
+
+    std::exception_ptr failure;
+    window.JobProc = [&report, &failure](TfrProgressForm* form) { RunPrintJob(report, form, failure); };
+    auto shownText = std::exchange(report.OnProgressText,
+                                   [&window](const std::string& text) { window.SetProgressText(text); });
+    window.RunJob(&report);
+    report.OnProgressText = std::move(shownText);
+    // The job refers to this call's state.
+    window.JobProc = nullptr;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+TRect PrintedPageRect(const TfrPreparedPage& page)
+{
+    const TfrPrinterGeometry& g = page.Geometry;
+    if (page.MarginMode != 0)
+        return {-g.DevOffsetX, -g.DevOffsetY, g.DevPaperW - g.DevOffsetX, g.DevPaperH - g.DevOffsetY};
+    return {MarginInPixels(page.Margins.Left, g.DevPrintW, g.PrintW),
+            MarginInPixels(page.Margins.Top, g.DevPrintH, g.PrintH),
+            g.DevPrintW - MarginInPixels(page.Margins.Right, g.DevPrintW, g.PrintW),
+            g.DevPrintH - MarginInPixels(page.Margins.Bottom, g.DevPrintH, g.PrintH)};
+}
+
+void PrintJobLoop(TfrReport& report, const std::string& pageList, int copies, bool collate, TfrPageParity pageSet)
+{
+    TfrPrinter& printer = *Engine().ReportPrinter;
+    // The print dialog may have chosen another printer of the platform's.
+    printer.AttachPrinter(printer.Platform());
+    PageSelection selection = SelectPages(pageList, pageSet, report.PreparedPages->Count());
+    PrinterSystem* device = printer.PlatformPrinter;
+    if (!device || printer.IsVirtualPrinter())
+        throw PrinterError("No printer is installed to print on");
+    device->Title = report.Title.empty() ? ResourceText(kUntitledTextId) : report.Title;
+    if (report.OnPrintReport)
+        report.OnPrintReport();
+    PrintJob(report, printer, *device, std::move(selection), std::max(copies, 1), collate, pageSet).Run();
+}
+
+void StartPrinting(TfrReport& report, const std::string& pageList, int copies, bool collate, TfrPageParity pageSet)
+{
+    TfrGlobals& engine = Engine();
+    engine.ActiveReport = &report;
+    engine.TopReport = &report;
+    report.Terminated = false;
+    report.PrintPageList = pageList;
+    report.PrintCopies = copies;
+    report.PrintCollate = collate;
+    report.PrintPageSet = pageSet;
+
+    // A connected pane holds the pages; it gets them back whatever becomes of the job.
+    TfrPreview* pane = nullptr;
+    if (report.Preview && report.PreparedPages->Count() == 0) {
+        pane = report.Preview;
+        pane->ReturnPages();
+    }
+    struct Reconnect {
+        TfrPreview* pane;
+        TfrReport& report;
+        ~Reconnect()
+        {
+            if (pane)
+                pane->AttachReport(&report);
+        }
+    } reconnect{pane, report};
+
+    // A bad page list is said before any window shows.
+    SelectPages(pageList, pageSet, report.PreparedPages->Count());
+    if (!report.OnProgress && report.ShowProgress) {
+        RunInProgressWindow(report);
+        return;
+    }
+    auto mouseOver = std::exchange(report.OnMouseOverObject, nullptr);
+    std::exception_ptr failure;
+    RunPrintJob(report, nullptr, failure);
+    report.OnMouseOverObject = std::move(mouseOver);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TfrReport::PrintWithDialog()
+{
+    const PrinterSystem* platform = Engine().ReportPrinter ? Engine().ReportPrinter->PlatformPrinter : nullptr;
+    if (!platform || platform->PrinterCount() == 0)
+        return;
+    if (Preview) {
+        Preview->Print();
+        return;
+    }
+    TfrPrintForm dialog;
+    dialog.RB2->setEnabled(false);
+    dialog.SetDefaults(DefaultCopies, DefaultCollate);
+    if (ShowPrintDialog && dialog.exec() != TfrPrintForm::kOkResult)
+        return;
+    const TfrPrintChoice choice = dialog.Choice(0);
+    StartPrinting(*this, choice.PageList, choice.Copies, choice.Collate, choice.PageSet);
+}

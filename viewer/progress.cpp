@@ -1,0 +1,114 @@
+#include "viewer/progress.h"
+
+#include "platform/codepage.h"
+#include "report/locale.h"
+#include "report/report.h"
+#include "viewer/preview_errors.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+namespace {
+
+constexpr int kCancelTextId = 55001;
+constexpr int kCancelResult = 2;
+// The message that starts the job once the modal loop runs.
+const QEvent::Type kStartJobEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+
+QLabel* CentredLabel(QWidget* parent, int top)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(20, top, 237, 13);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    return label;
+}
+
+std::unique_ptr<TfrProgressForm>& ProgressWindowInstance()
+{
+    static std::unique_ptr<TfrProgressForm> window;
+    return window;
+}
+
+} // namespace
+
+TfrProgressForm::TfrProgressForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowStaysOnTopHint)
+{
+    setFixedSize(278, 106);
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    formFont.setPixelSize(11);
+    setFont(formFont);
+    Label1 = CentredLabel(this, 26);
+    Label1->setText(QStringLiteral("1"));
+    Label2 = CentredLabel(this, 42);
+    Button1 = new QPushButton(this);
+    Button1->setGeometry(100, 68, 75, 25);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+}
+
+TfrProgressForm::~TfrProgressForm() = default;
+
+void TfrProgressForm::LoadCaptions()
+{
+    Button1->setText(FromProgramText(ResourceText(kCancelTextId)));
+}
+
+int TfrProgressForm::RunJob(TfrReport* report)
+{
+    LoadCaptions();
+    JobReport = report;
+    Label2->clear();
+    cancelled_ = false;
+    QCoreApplication::postEvent(this, new QEvent(kStartJobEvent));
+    return exec();
+}
+
+void TfrProgressForm::customEvent(QEvent* event)
+{
+    if (event->type() != kStartJobEvent || !JobProc)
+        return;
+    jobRunning_ = true;
+    Guarded([this] { JobProc(this); });
+    jobRunning_ = false;
+    // A job that failed before it could set a result leaves the window up; a Cancel pressed while
+    // it ran ends the loop now.
+    if (cancelled_ && isVisible())
+        done(kCancelResult);
+}
+
+void TfrProgressForm::Button1Click()
+{
+    if (JobReport)
+        JobReport->Terminated = true;
+    cancelled_ = true;
+    setResult(kCancelResult);
+    if (!jobRunning_)
+        done(kCancelResult);
+}
+
+void TfrProgressForm::reject()
+{
+    Guarded([this] { Button1Click(); });
+}
+
+void TfrProgressForm::SetProgressText(const std::string& text)
+{
+    Label1->setText(FromProgramText(text));
+}
+
+TfrProgressForm& ProgressWindow()
+{
+    std::unique_ptr<TfrProgressForm>& window = ProgressWindowInstance();
+    if (!window) {
+        window = std::make_unique<TfrProgressForm>();
+        // Freed while the application still exists, as a widget must be.
+        qAddPostRoutine([] { ProgressWindowInstance().reset(); });
+    }
+    return *window;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The progress window in which the report runtime runs its long jobs (printing, building, exporting):
+// it shows what is being done and the page reached, and its Cancel asks the running job to stop. The
+// job starts from an event the window posts to itself before its modal loop, so that the window is
+// on screen first; the job lets the event queue run after each page and ends by setting the result.
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class TfrReport;
+
+class TfrProgressForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrProgressForm(QWidget* parent = nullptr);
+    ~TfrProgressForm() override;
+
+    void LoadCaptions();
+    // Shows the window modally and runs JobProc from inside its loop; the result the loop ended with
+    // (1 OK, 2 cancelled).
+    int RunJob(TfrReport* report);
+    // What the job does, given this window; it ends the loop by calling done().
+    std::function<void(TfrProgressForm* form)> JobProc;
+    // Cancel: the job's report is asked to stop. While the job runs the window stays until the job
+    // returns; with no job running it closes with result 2.
+    void Button1Click();
+    // Label1's text (program code page), as the report's progress routine writes it.
+    void SetProgressText(const std::string& text);
+
+    void reject() override;
+
+    TfrReport* JobReport = nullptr;
+    std::string ProgressPrefix;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    bool jobRunning_ = false;
+    bool cancelled_ = false;
+};
+
+// The one progress window of the run, created on first use and freed when the application ends.
+TfrProgressForm& ProgressWindow();
