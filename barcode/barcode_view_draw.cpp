@@ -5,6 +5,7 @@
 #include "barcode/barcode_view.h"
 
 #include "report/engine.h"
+#include "report/object_draw.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,9 +19,11 @@ namespace {
 // Room the bars leave for the caption, in picture pixels.
 constexpr int kCaptionSpace = 14;
 constexpr double kWideToNarrow = 2.0;
-// A picture is never painted larger than this along a side; a larger rectangle (a damaged size, or
-// a huge zoom) gets the picture at this size, stretched.
+// A picture is never painted larger than this along a side or in all; a larger rectangle (a damaged
+// size, or a huge zoom) gets a coarser picture, stretched. A barcode of 8 by 2 inches at 600 dpi
+// takes 5.8 million pixels.
 constexpr int kMaxPictureSide = 8192;
+constexpr double kMaxPicturePixels = 16.0 * 1024 * 1024;
 
 bool IsTurned(double rotation)
 {
@@ -70,7 +73,7 @@ public:
         canvas_.SetBrushColor(color);
         if (upright) {
             // The corner pixels belong to the element: right and bottom one past the corners.
-            canvas_.FillRect(TRect{minX, minY, maxX + 1, maxY + 1});
+            canvas_.FillRect(TRect{minX, minY, ClampToInt(std::int64_t{maxX} + 1), ClampToInt(std::int64_t{maxY} + 1)});
             return;
         }
         canvas_.SetPen(Pen{color, 1, psSolid, pmCopy});
@@ -106,14 +109,15 @@ void StretchBarcodePicture(TfrBarcode& barcode, const TfrBarcodeParams& params, 
     const double scaleX = static_cast<double>(rect.Width()) / pictureWidth;
     const double scaleY = static_cast<double>(rect.Height()) / pictureHeight;
     const TRect target{rect.Left, rect.Top,
-                       static_cast<int>(std::min<std::int64_t>(
-                           std::int64_t{rect.Left} + SaturatedCeil((pictureWidth + 1.0) * scaleX),
-                           std::numeric_limits<int>::max())),
-                       static_cast<int>(std::min<std::int64_t>(
-                           std::int64_t{rect.Top} + SaturatedCeil((pictureHeight + 1.0) * scaleY),
-                           std::numeric_limits<int>::max()))};
-    const int imageWidth = std::min(target.Width(), kMaxPictureSide);
-    const int imageHeight = std::min(target.Height(), kMaxPictureSide);
+                       ClampToInt(std::int64_t{rect.Left} + SaturatedCeil((pictureWidth + 1.0) * scaleX)),
+                       ClampToInt(std::int64_t{rect.Top} + SaturatedCeil((pictureHeight + 1.0) * scaleY))};
+    int imageWidth = std::min(target.Width(), kMaxPictureSide);
+    int imageHeight = std::min(target.Height(), kMaxPictureSide);
+    if (const double pixels = double(imageWidth) * imageHeight; pixels > kMaxPicturePixels) {
+        const double shrink = std::sqrt(kMaxPicturePixels / pixels);
+        imageWidth = std::max(1, static_cast<int>(imageWidth * shrink));
+        imageHeight = std::max(1, static_cast<int>(imageHeight * shrink));
+    }
     if (imageWidth <= 0 || imageHeight <= 0)
         return;
     QImage picture(imageWidth, imageHeight, QImage::Format_ARGB32_Premultiplied);

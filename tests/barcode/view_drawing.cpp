@@ -200,6 +200,24 @@ TEST(BarcodeObjectDrawing, EncoderErrorsPropagateWithTheGeometryKept)
     EXPECT_EQ(view.Height, 60);
 }
 
+TEST(BarcodeObjectDrawing, DamagedSizesDrawABoundedPicture)
+{
+    Fixture fixture;
+    Engine().RenderMode = rmPrint;
+    for (const double rotation : {0.0, 90.0}) {
+        TfrBarCodeView view;
+        view.SetBounds(0, 0, 2'000'000'000, 2'000'000'000);
+        view.Params.Rotation = rotation;
+        RecordingCanvas canvas;
+        view.Draw(canvas);
+        const auto image = std::find_if(canvas.Records().begin(), canvas.Records().end(),
+                                        [](const CanvasRecord& r) { return r.kind == CanvasRecord::Kind::Image; });
+        ASSERT_NE(image, canvas.Records().end());
+        EXPECT_LE(std::int64_t{image->image.width()} * image->image.height(), 16 * 1024 * 1024);
+        EXPECT_GT(image->rect.Width(), 1'000'000'000) << "stretched over the whole object";
+    }
+}
+
 TEST(BarcodeObjectDrawing, ZoomChangesNoPixel)
 {
     Fixture fixture;
