@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "platform/printer_cups.h"
 #include "report/engine.h"
+#include "viewer/printing_hooks.h"
 #include "viewer/window_placement.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     WindowPlacementScope placement;
     TfrGlobals engine(CreateCupsPrinterSystem());
+    InstallPrintingHooks();
     TForm1 mainWindow;
     // Created at start-up like the main window and never shown; the about button makes its own.
     TAboutBoxForm aboutBox;
