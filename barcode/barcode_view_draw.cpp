@@ -65,8 +65,10 @@ public:
 
     void FillPolygon(const std::array<BarcodePoint, 4>& corners, BarcodeColor color) override
     {
-        const auto [minX, maxX] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-        const auto [minY, maxY] = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+        const auto xRange = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+        const auto yRange = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+        const auto minX = xRange.first, maxX = xRange.second;
+        const auto minY = yRange.first, maxY = yRange.second;
         const bool upright = std::all_of(corners.begin(), corners.end(), [&](const BarcodePoint& p) {
             return (p.x == minX || p.x == maxX) && (p.y == minY || p.y == maxY);
         });
