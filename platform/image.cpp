@@ -89,21 +89,164 @@ std::size_t DibInfoSize(std::span<const std::uint8_t> dib)
     return total <= dib.size() ? static_cast<std::size_t>(total) : 0;
 }
 
+namespace {
+
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+
+std::uint64_t Stride(std::uint64_t width, std::uint32_t bitCount)
+{
+    return (width * bitCount + 31) / 32 * 4;
+}
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// RLE8 or RLE4 rows expanded into bottom-up rows of 8 or 4 bits, index 0 where the runs skip.
+std::vector<std::uint8_t> ExpandRunLengths(std::span<const std::uint8_t> encoded, std::uint32_t width,
+                                           std::uint32_t height, bool fourBits, std::uint64_t stride)
+{
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride * height), 0);
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    auto put = [&](std::uint8_t index) {
+        if (x < width && y < height) {
+            std::uint8_t& byte = rows[static_cast<std::size_t>(y * stride + (fourBits ? x / 2 : x))];
+            if (!fourBits)
+                byte = index;
+            else if (x % 2 == 0)
+                byte = static_cast<std::uint8_t>((byte & 0x0F) | (index << 4));
+            else
+                byte = static_cast<std::uint8_t>((byte & 0xF0) | (index & 0x0F));
+        }
+        ++x;
+    };
+    std::size_t at = 0;
+    while (at + 1 < encoded.size() && y < height) {
+        const std::uint8_t count = encoded[at];
+        const std::uint8_t value = encoded[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (std::uint8_t i = 0; i < count && x < width; ++i)
+                put(fourBits ? static_cast<std::uint8_t>(i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+            continue;
+        }
+        if (value == 0) { // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) { // end of bitmap
+            break;
+        } else if (value == 2) { // move right and up
+            if (at + 1 >= encoded.size())
+                break;
+            x += encoded[at];
+            y += encoded[at + 1];
+            at += 2;
+        } else { // value pixels as they are, padded to 16 bits
+            const std::size_t bytes = fourBits ? (value + 1u) / 2 : value;
+            if (at + bytes > encoded.size())
+                break;
+            for (std::uint8_t i = 0; i < value; ++i) {
+                const std::uint8_t byte = encoded[at + (fourBits ? i / 2 : i)];
+                put(fourBits ? static_cast<std::uint8_t>(i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
+            }
+            at += (bytes + 1) / 2 * 2;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
 QImage DecodeDib(std::span<const std::uint8_t> header, std::span<const std::uint8_t> pixels)
 {
     if (header.size() < 12 || header.size() > kMetafileMaxBytes || pixels.size() > kMetafileMaxBytes)
         return QImage();
+    // Qt's reader leaves rows it cannot read, and pixels that runs skip, as the memory held them:
+    // the rows are given to it complete and uncompressed, what runs skip and a missing last row
+    // black.
+    std::vector<std::uint8_t> info(header.begin(), header.end());
+    RecordReader reader(header);
+    const std::uint32_t headerSize = reader.U32();
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bitCount = 0;
+    std::uint32_t compression = 0;
+    if (headerSize == 12) {
+        width = reader.U16();
+        height = reader.U16();
+        reader.Skip(2);
+        bitCount = reader.U16();
+    } else {
+        width = reader.I32();
+        height = reader.I32();
+        reader.Skip(2);
+        bitCount = reader.U16();
+        compression = reader.U32();
+    }
+    const std::int64_t rowsCount = height < 0 ? -height : height;
+    if (!reader.Ok() || width <= 0 || rowsCount == 0 || width * rowsCount > kMaxPixels || bitCount == 0 ||
+        bitCount > 32)
+        return QImage();
+    const std::uint64_t stride = Stride(static_cast<std::uint64_t>(width), bitCount);
+    const std::uint64_t rowsSize = stride * static_cast<std::uint64_t>(rowsCount);
+    std::vector<std::uint8_t> rows;
+    if ((compression == kRle8 && bitCount == 8) || (compression == kRle4 && bitCount == 4)) {
+        // Runs may skip whole rows in a few bytes; a picture far larger than its runs could paint
+        // is taken for damage, so that decoding costs no more than a bounded amount a byte.
+        constexpr std::uint64_t kPixelsPerRunByte = 1024;
+        if (height < 0 || static_cast<std::uint64_t>(width * rowsCount) > (pixels.size() + 256) * kPixelsPerRunByte)
+            return QImage(); // run lengths are bottom-up only
+        rows = ExpandRunLengths(pixels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                compression == kRle4, stride);
+        PutU32(info, 16, 0); // uncompressed now
+        PutU32(info, 20, 0);
+    } else {
+        // Writers that leave out the last row's padding are common; a bitmap shorter than that is damaged.
+        if (pixels.size() + stride < rowsSize)
+            return QImage();
+        rows.assign(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(pixels.size(), rowsSize)));
+        rows.resize(static_cast<std::size_t>(rowsSize), 0);
+    }
     // A BMP file is the DIB behind a 14-byte file header that says where the rows begin.
     std::vector<std::uint8_t> file{'B', 'M'};
-    const std::uint32_t offset = 14 + static_cast<std::uint32_t>(header.size());
-    Append(file, offset + static_cast<std::uint32_t>(pixels.size()), 4);
+    const std::uint32_t offset = 14 + static_cast<std::uint32_t>(info.size());
+    Append(file, offset + static_cast<std::uint32_t>(rows.size()), 4);
     Append(file, 0, 4);
     Append(file, offset, 4);
-    file.insert(file.end(), header.begin(), header.end());
-    file.insert(file.end(), pixels.begin(), pixels.end());
+    file.insert(file.end(), info.begin(), info.end());
+    file.insert(file.end(), rows.begin(), rows.end());
     QString error;
     return ReadImage(file, "bmp", error);
 }
+
+namespace {
+
+// A BMP file: the DIB after its 14-byte file header, its rows where the header says.
+QImage DecodeBitmapFile(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t kFileHeader = 14;
+    RecordReader reader(bytes, 10);
+    const std::uint32_t rowsOffset = reader.U32();
+    if (!reader.Ok() || bytes.size() < kFileHeader || bytes[0] != 'B' || bytes[1] != 'M')
+        return QImage();
+    const std::span<const std::uint8_t> dib = bytes.subspan(kFileHeader);
+    std::size_t infoSize = DibInfoSize(dib);
+    // Files whose colour table is shorter than its header says put their rows after what they hold.
+    if (rowsOffset > kFileHeader && rowsOffset - kFileHeader < infoSize && rowsOffset - kFileHeader >= 12)
+        infoSize = rowsOffset - kFileHeader;
+    if (infoSize == 0)
+        return QImage();
+    const std::size_t rowsStart = std::max<std::size_t>(infoSize, rowsOffset >= kFileHeader ? rowsOffset - kFileHeader : 0);
+    if (rowsStart > dib.size())
+        return QImage();
+    return DecodeDib(dib.first(infoSize), dib.subspan(rowsStart));
+}
+
+} // namespace
 
 // Graphic.
 
@@ -146,9 +289,9 @@ Graphic Graphic::Load(std::span<const std::uint8_t> bytes, GraphicKind kind)
         }
         return Graphic(std::move(data));
     case GraphicKind::Bitmap:
-        data->image = ReadImage(bytes, "bmp", error);
+        data->image = DecodeBitmapFile(bytes);
         if (data->image.isNull())
-            throw GraphicError("Bitmap image is not valid: " + error.toStdString());
+            throw GraphicError("Bitmap image is not valid: no BMP file of a size a picture may have");
         break;
     case GraphicKind::Icon:
         data->image = ReadImage(bytes, "ico", error);

@@ -11,7 +11,9 @@ extern "C" {
 }
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace metafile {
 
@@ -90,33 +92,16 @@ std::vector<std::vector<QPointF>> ReadPolyPoints(RecordReader& reader, bool smal
 }
 
 // The DIB a bitmap record points at.
-struct RecordBitmap {
-    QImage image;
-    bool bottomUp = true;
-};
-
-RecordBitmap ReadBitmap(RecordReader& reader, std::uint32_t usage, std::uint32_t offHeader, std::uint32_t header,
-                        std::uint32_t offBits, std::uint32_t bits)
+DibImage ReadBitmap(RecordReader& reader, std::uint32_t usage, std::uint32_t offHeader, std::uint32_t header,
+                    std::uint32_t offBits, std::uint32_t bits)
 {
-    RecordBitmap result;
     if (usage != 0 || header == 0)
-        return result; // palette-index colour tables have no palette to index here
+        return {}; // palette-index colour tables have no palette to index here
     const auto info = reader.BytesAt(offHeader, header);
     const auto pixels = reader.BytesAt(offBits, bits);
     if (!reader.Ok())
-        return result;
-    RecordReader heightReader(info, info.size() >= 40 ? 8 : 6);
-    result.bottomUp = (info.size() >= 40 ? heightReader.I32() : heightReader.I16()) > 0;
-    result.image = DecodeDib(info, pixels);
-    return result;
-}
-
-// A source rectangle in DIB coordinates (from the bottom in a bottom-up DIB) in image rows.
-QRect DibSource(const RecordBitmap& bitmap, int x, int y, int width, int height)
-{
-    if (bitmap.bottomUp)
-        y = bitmap.image.height() - y - height;
-    return QRect(x, y, width, height);
+        return {};
+    return DibImage::Decode(info, pixels);
 }
 
 LogicalFont ReadLogFont(RecordReader& reader, std::uint64_t offset)
@@ -442,10 +427,12 @@ void EnhancedPlayer::ClipRegion(RecordReader& reader)
     std::vector<QRect> rects;
     rects.reserve(std::min<std::size_t>(count, Player::kMaxRegionRects));
     for (std::uint32_t i = 0; i < count && rects.size() < Player::kMaxRegionRects; ++i) {
-        const int left = reader.I32();
-        const int top = reader.I32();
-        const int right = reader.I32();
-        const int bottom = reader.I32();
+        // Reference device units; beyond 2^28 nothing can show, and QRect's sums stay in range.
+        auto coordinate = [&] { return std::clamp(reader.I32(), -(1 << 28), 1 << 28); };
+        const int left = coordinate();
+        const int top = coordinate();
+        const int right = coordinate();
+        const int bottom = coordinate();
         if (right > left && bottom > top)
             rects.push_back(QRect(left, top, right - left, bottom - top));
     }
@@ -462,10 +449,10 @@ void EnhancedPlayer::StretchDibits(RecordReader& reader)
         player_.PatternBlt(destination, record.dwRop);
         return;
     }
-    const RecordBitmap bitmap = ReadBitmap(reader, record.iUsageSrc, record.offBmiSrc, record.cbBmiSrc,
+    const DibImage bitmap = ReadBitmap(reader, record.iUsageSrc, record.offBmiSrc, record.cbBmiSrc,
                                            record.offBitsSrc, record.cbBitsSrc);
     player_.Bitmap(destination, bitmap.image,
-                   DibSource(bitmap, record.Src.x, record.Src.y, record.cSrc.x, record.cSrc.y), record.dwRop);
+                   bitmap.Source(record.Src.x, record.Src.y, record.cSrc.x, record.cSrc.y), record.dwRop);
 }
 
 void EnhancedPlayer::Blt(RecordReader& reader, bool stretch)
@@ -484,16 +471,15 @@ void EnhancedPlayer::Blt(RecordReader& reader, bool stretch)
         player_.PatternBlt(destination, record.dwRop);
         return;
     }
-    const RecordBitmap bitmap = ReadBitmap(reader, record.iUsageSrc, record.offBmiSrc, record.cbBmiSrc,
+    const DibImage bitmap = ReadBitmap(reader, record.iUsageSrc, record.offBmiSrc, record.cbBmiSrc,
                                            record.offBitsSrc, record.cbBitsSrc);
     // The source rectangle through the source's own scale; a writer's odd transform counts as none.
     auto scaled = [](double value, float scale) {
         const double product = value * scale;
-        return std::isfinite(product) && scale > 0 && std::abs(product) < (1 << 24) ? static_cast<int>(product)
-                                                                                   : static_cast<int>(value);
+        return std::isfinite(product) && scale > 0 ? product : value;
     };
-    const QRect source(scaled(record.Src.x, record.xformSrc.eM11), scaled(record.Src.y, record.xformSrc.eM22),
-                       scaled(record.cSrc.x, record.xformSrc.eM11), scaled(record.cSrc.y, record.xformSrc.eM22));
+    const QRectF source(scaled(record.Src.x, record.xformSrc.eM11), scaled(record.Src.y, record.xformSrc.eM22),
+                        scaled(record.cSrc.x, record.xformSrc.eM11), scaled(record.cSrc.y, record.xformSrc.eM22));
     player_.Bitmap(destination, bitmap.image, source, record.dwRop);
 }
 
@@ -502,10 +488,10 @@ void EnhancedPlayer::SetDibitsToDevice(RecordReader& reader)
     const U_EMRSETDIBITSTODEVICE record = reader.StructAt<U_EMRSETDIBITSTODEVICE>(0);
     if (!reader.Ok())
         return;
-    const RecordBitmap bitmap = ReadBitmap(reader, record.iUsageSrc, record.offBmiSrc, record.cbBmiSrc,
+    const DibImage bitmap = ReadBitmap(reader, record.iUsageSrc, record.offBmiSrc, record.cbBmiSrc,
                                            record.offBitsSrc, record.cbBitsSrc);
     const QRectF destination(record.Dest.x, record.Dest.y, record.cSrc.x, record.cSrc.y);
-    player_.Bitmap(destination, bitmap.image, DibSource(bitmap, record.Src.x, record.Src.y, record.cSrc.x, record.cSrc.y),
+    player_.Bitmap(destination, bitmap.image, bitmap.Source(record.Src.x, record.Src.y, record.cSrc.x, record.cSrc.y),
                    kRopSrcCopy);
 }
 
@@ -555,7 +541,11 @@ void PlayEnhanced(std::span<const std::uint8_t> bytes, Canvas& canvas, const TRe
             break;
         const std::span<const std::uint8_t> record = bytes.subspan(offset, size);
         offset += size;
-        if (!U_emf_record_safe(reinterpret_cast<const char*>(record.data())))
+        // Every record played here is of a type libuemf can check (it warns on the others, the
+        // reserved 69 and those from 96 on, none of which draws here).
+        constexpr std::uint32_t kReserved = 69;
+        if (type < U_EMR_HEADER || type > U_EMR_EXTCREATEPEN || type == kReserved ||
+            !U_emf_record_safe(reinterpret_cast<const char*>(record.data())))
             continue;
         if (!records.Play(type, RecordReader(record)))
             break;

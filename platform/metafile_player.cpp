@@ -1,6 +1,8 @@
 #include "platform/metafile_player.h"
 
 #include "platform/codepage.h"
+#include "platform/image.h"
+#include "platform/metafile_reader.h"
 #include "platform/rounding.h"
 
 #include <QPaintDevice>
@@ -844,6 +846,7 @@ void Player::TextInCharset(QPointF reference, unsigned options, const std::optio
     Font font = dc_.font.font;
     font.color = dc_.textColor;
     font.charset = charset;
+    font.escapement %= 3600; // a turn is a turn, and no record's angle overflows when negated
     if (font.height != 0) {
         int height = ToPixelValue(font.height * std::abs(transform_.scaleY));
         if (height == 0)
@@ -910,15 +913,40 @@ void Player::TextInCharset(QPointF reference, unsigned options, const std::optio
 
 // Bitmaps.
 
-void Player::Bitmap(const QRectF& destination, const QImage& image, QRect source, std::uint32_t rop)
+DibImage DibImage::Decode(std::span<const std::uint8_t> header, std::span<const std::uint8_t> pixels)
+{
+    DibImage result;
+    // The height is signed in the later headers; a core header's bitmap is always bottom-up.
+    RecordReader reader(header);
+    const bool core = reader.U32() == 12;
+    reader.Seek(8);
+    result.bottomUp = core || reader.I32() > 0;
+    result.image = DecodeDib(header, pixels);
+    return result;
+}
+
+QRectF DibImage::Source(double x, double y, double width, double height) const
+{
+    if (bottomUp)
+        y = image.height() - y - height;
+    return QRectF(x, y, width, height);
+}
+
+void Player::Bitmap(const QRectF& destination, const QImage& image, const QRectF& source, std::uint32_t rop)
 {
     if (image.isNull() || DrawsNothing())
         return;
     (void)rop; // every operation with a source draws the source: the common copy
-    source = source.normalized() & image.rect();
-    if (source.isEmpty())
+    const QRectF wanted = source.normalized() & QRectF(image.rect());
+    if (wanted.isEmpty())
         return;
-    QImage part = source == image.rect() ? image : image.copy(source);
+    const QRect pixels = QRect(QPoint(static_cast<int>(std::floor(wanted.left())), static_cast<int>(std::floor(wanted.top()))),
+                               QPoint(static_cast<int>(std::ceil(wanted.right())) - 1,
+                                      static_cast<int>(std::ceil(wanted.bottom())) - 1)) &
+                         image.rect();
+    if (pixels.isEmpty())
+        return;
+    QImage part = pixels == image.rect() ? image : image.copy(pixels);
     const QPointF a = ToDevice(destination.topLeft());
     const QPointF b = ToDevice(QPointF(destination.left() + destination.width(), destination.top() + destination.height()));
     const bool mirrorX = b.x() < a.x();

@@ -74,6 +74,18 @@ struct LogicalRegion {
 };
 using GdiObject = std::variant<std::monostate, LogicalPen, LogicalBrush, LogicalFont, LogicalRegion, InertObject>;
 
+// A device-independent bitmap of a record, decoded (top row first) with the orientation it was
+// stored in: source rectangles of DIB records count rows from the bottom of a bottom-up DIB.
+struct DibImage {
+    QImage image;
+    bool bottomUp = true;
+
+    // header: BITMAPINFO with its colour table; pixels: the rows.
+    static DibImage Decode(std::span<const std::uint8_t> header, std::span<const std::uint8_t> pixels);
+    // A source rectangle in DIB coordinates, in the decoded image's rows.
+    QRectF Source(double x, double y, double width, double height) const;
+};
+
 // Where the records' reference device lands on the canvas: device = scale × reference + offset.
 struct DeviceMapping {
     double scaleX = 1;
@@ -155,7 +167,7 @@ public:
                      std::span<const int> advances);
     // An image into a logical rectangle (its width or height negative mirrors it); source in image
     // pixels, cut to the image.
-    void Bitmap(const QRectF& destination, const QImage& image, QRect source, std::uint32_t rop);
+    void Bitmap(const QRectF& destination, const QImage& image, const QRectF& source, std::uint32_t rop);
     // A raster operation without source over a logical rectangle: the brush, black or white.
     void PatternBlt(const QRectF& destination, std::uint32_t rop);
 

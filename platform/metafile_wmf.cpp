@@ -108,29 +108,13 @@ std::vector<QPointF> ReadPointsXY(RecordReader& reader, std::size_t count)
 }
 
 // A packed DIB (header, colour table, rows) from the reader's position to the record's end.
-struct PackedBitmap {
-    QImage image;
-    bool bottomUp = true;
-};
-
-PackedBitmap ReadPackedDib(RecordReader& reader)
+DibImage ReadPackedDib(RecordReader& reader)
 {
-    PackedBitmap result;
     const auto packed = reader.Bytes(reader.Remaining());
     const std::size_t headerSize = DibInfoSize(packed);
-    if (headerSize == 0 || headerSize > packed.size())
-        return result;
-    RecordReader height(packed, headerSize >= 40 && packed.size() >= 12 ? 8 : 6);
-    result.bottomUp = (headerSize >= 40 ? height.I32() : height.I16()) > 0;
-    result.image = DecodeDib(packed.first(headerSize), packed.subspan(headerSize));
-    return result;
-}
-
-QRect PackedSource(const PackedBitmap& bitmap, int x, int y, int width, int height)
-{
-    if (bitmap.bottomUp)
-        y = bitmap.image.height() - y - height;
-    return QRect(x, y, width, height);
+    if (headerSize == 0)
+        return {};
+    return DibImage::Decode(packed.first(headerSize), packed.subspan(headerSize));
 }
 
 LogicalRegion ReadRegion(RecordReader& reader)
@@ -485,15 +469,14 @@ void WindowsPlayer::DibBlt(RecordReader& reader, std::uint32_t recordWords, bool
         player_.PatternBlt(destination, rop);
         return;
     }
-    const PackedBitmap bitmap = ReadPackedDib(reader);
+    const DibImage bitmap = ReadPackedDib(reader);
     if (!stretch) {
         sourceWidth = width;
         sourceHeight = height;
     }
     // Blits read the source as a device reads it: from the top.
     player_.Bitmap(destination, bitmap.image,
-                   QRect(static_cast<int>(source.x()), static_cast<int>(source.y()), static_cast<int>(sourceWidth),
-                         static_cast<int>(sourceHeight)),
+                   QRectF(source.x(), source.y(), sourceWidth, sourceHeight),
                    rop);
 }
 
@@ -509,10 +492,9 @@ void WindowsPlayer::StretchDib(RecordReader& reader)
     const QPointF at = ReadYX(reader);
     if (!reader.Ok() || usage != 0)
         return;
-    const PackedBitmap bitmap = ReadPackedDib(reader);
+    const DibImage bitmap = ReadPackedDib(reader);
     player_.Bitmap(QRectF(at.x(), at.y(), width, height), bitmap.image,
-                   PackedSource(bitmap, static_cast<int>(source.x()), static_cast<int>(source.y()), sourceWidth,
-                                sourceHeight),
+                   bitmap.Source(source.x(), source.y(), sourceWidth, sourceHeight),
                    rop);
 }
 
@@ -526,9 +508,9 @@ void WindowsPlayer::SetDibToDevice(RecordReader& reader)
     const QPointF at = ReadYX(reader);
     if (!reader.Ok() || usage != 0)
         return;
-    const PackedBitmap bitmap = ReadPackedDib(reader);
+    const DibImage bitmap = ReadPackedDib(reader);
     player_.Bitmap(QRectF(at.x(), at.y(), width, height), bitmap.image,
-                   PackedSource(bitmap, static_cast<int>(source.x()), static_cast<int>(source.y()), width, height),
+                   bitmap.Source(source.x(), source.y(), width, height),
                    kRopSrcCopy);
 }
 
