@@ -1,10 +1,18 @@
 #include "report/picture.h"
 
+#include "building/variables.h"
 #include "platform/codepage.h"
+#include "platform/rounding.h"
+#include "report/engine.h"
+#include "report/locale.h"
+#include "report/object_draw.h"
 #include "report/properties.h"
 
 #include <QFileInfo>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -26,6 +34,40 @@ std::int32_t NextPictureHandle()
     return ++last;
 }
 
+// The text an empty picture shows in a designer; the string table has none, so only the fill shows.
+constexpr int kEmptyPictureText = 55228;
+
+// The header some databases put before a BMP file in a blob field: 16-bit 1, 16-bit 256, then the
+// 32-bit count of the bytes after the header.
+constexpr std::size_t kBlobBitmapHeaderSize = 8;
+
+constexpr struct {
+    const char* name;
+    TfrBlobType value;
+} kBlobTypeConstants[] = {{"btBMP", btBMP}, {"btJPG", btJPG}, {"btICO", btICO}, {"btWMF", btWMF}};
+
+int Round(double value)
+{
+    return RoundHalfEven32(value);
+}
+
+std::size_t HashOf(const std::vector<std::uint8_t>& bytes)
+{
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::span<const std::uint8_t> WithoutBlobBitmapHeader(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < kBlobBitmapHeaderSize)
+        return bytes;
+    const auto u16 = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+    const std::uint32_t length = static_cast<std::uint32_t>(u16(4)) | static_cast<std::uint32_t>(u16(6)) << 16;
+    if (u16(0) == 1 && u16(2) == 256 && length == bytes.size() - kBlobBitmapHeaderSize)
+        return bytes.subspan(kBlobBitmapHeaderSize);
+    return bytes;
+}
+
 constexpr NamedFlag kPictureFlagNames[] = {
     {"CENTER", picture_flag::kCenter},
     {"KEEPASPECT", picture_flag::kKeepAspect},
@@ -38,6 +80,11 @@ TfrPictureView::TfrPictureView() : pictureHandle_(NextPictureHandle())
     ObjectType = tcPictureView;
     Flags = picture_flag::kStretched | picture_flag::kKeepAspect;
     NamePrefix = "Picture";
+    // Scripts and expressions name the blob types by these constants.
+    if (EngineStarted() && Engine().BuiltInConstants) {
+        for (const auto& constant : kBlobTypeConstants)
+            Engine().BuiltInConstants->SetValueByName(constant.name, Variant(static_cast<std::int32_t>(constant.value)));
+    }
 }
 
 void TfrPictureView::LoadFromStream(Stream& stream)
@@ -145,22 +192,117 @@ void TfrPictureView::LoadPictureFile(const std::string& fileName)
         return;
     }
     const std::string suffix = ToProgramText(QFileInfo(path).suffix());
-    const std::string extension = LowerCase1251(suffix);
-    const struct {
-        const char* extension;
-        GraphicKind kind;
-    } kinds[] = {
-        {"bmp", GraphicKind::Bitmap},   {"ico", GraphicKind::Icon}, {"wmf", GraphicKind::Metafile},
-        {"emf", GraphicKind::Metafile}, {"jpg", GraphicKind::Jpeg}, {"jpeg", GraphicKind::Jpeg},
-    };
-    for (const auto& entry : kinds) {
-        if (extension == entry.extension) {
-            StoredPicture picture;
-            picture.Kind = entry.kind;
-            picture.Data = ReadWholeFile(path.toStdString());
-            Picture = std::move(picture);
-            return;
-        }
+    if (const std::optional<GraphicKind> kind = Graphic::KindForExtension(suffix)) {
+        StoredPicture picture;
+        picture.Kind = *kind;
+        picture.Data = ReadWholeFile(path.toStdString());
+        Picture = std::move(picture);
+        return;
     }
-    throw std::runtime_error("Unknown picture file extension (." + suffix + ")");
+    throw GraphicError("Unknown picture file extension (." + suffix + ")");
+}
+
+void TfrPictureView::LoadFromBlob(const std::optional<std::vector<std::uint8_t>>& field)
+{
+    constexpr GraphicKind kKindByBlobType[] = {GraphicKind::Bitmap, GraphicKind::Jpeg, GraphicKind::Icon,
+                                               GraphicKind::Metafile};
+    StoredPicture picture;
+    if (field && BlobType < std::size(kKindByBlobType)) {
+        picture.Kind = kKindByBlobType[BlobType];
+        const std::span<const std::uint8_t> bytes =
+            picture.Kind == GraphicKind::Bitmap ? WithoutBlobBitmapHeader(*field) : std::span<const std::uint8_t>(*field);
+        picture.Data.assign(bytes.begin(), bytes.end());
+    }
+    Picture = std::move(picture);
+}
+
+const Graphic& TfrPictureView::DecodedPicture() const
+{
+    const std::size_t hash = HashOf(Picture.Data);
+    if (decoded_.valid && decoded_.kind == Picture.Kind && decoded_.size == Picture.Data.size() &&
+        decoded_.hash == hash)
+        return decoded_.graphic;
+    decoded_ = DecodedCache{true, Picture.Kind, Picture.Data.size(), hash, Graphic()};
+    try {
+        decoded_.graphic = Graphic::Load(Picture.Data, Picture.Kind);
+    } catch (const GraphicError&) {
+        // Kept as bytes and written back unchanged; drawn as an empty picture.
+    } catch (const MetafileError&) {
+    }
+    return decoded_.graphic;
+}
+
+void TfrPictureView::Draw(Canvas& canvas)
+{
+    PrepareDraw(canvas);
+    ApplyScale();
+    FillBackground();
+    const TfrGlobals& engine = Engine();
+    const Graphic& graphic = DecodedPicture();
+    if (engine.SuppressDrawing) {
+        // Nothing is painted.
+    } else if (graphic.IsEmpty()) {
+        if (engine.RenderMode == rmDesign) {
+            Font font;
+            font.name = "Arial";
+            font.size = 8;
+            font.charset = engine.DefaultCharset;
+            canvas.SetFont(font);
+            canvas.TextRect(DrawRect, ClampToInt(std::int64_t{Left} + 20), ClampToInt(std::int64_t{Top} + 3),
+                            ResourceText(kEmptyPictureText));
+            // The designer's empty-picture bitmap would follow at (Left + 1, Top + 2); the program has none.
+        }
+    } else {
+        const double pw = graphic.Width();
+        const double ph = graphic.Height();
+        const std::int64_t drawWidth = std::int64_t{DrawRect.Right} - DrawRect.Left;
+        const std::int64_t drawHeight = std::int64_t{DrawRect.Bottom} - DrawRect.Top;
+        std::int64_t left = DrawRect.Left, top = DrawRect.Top, right = DrawRect.Right, bottom = DrawRect.Bottom;
+        if (Flags & picture_flag::kStretched) {
+            if (Flags & picture_flag::kKeepAspect) {
+                const double kx = Width / pw;
+                const double ky = Height / ph;
+                if (kx < ky)
+                    bottom = top + Round(ph * kx);
+                else
+                    right = left + Round(pw * ky);
+                if (Flags & picture_flag::kCenter) {
+                    const std::int64_t dx = (drawWidth - (right - left)) / 2;
+                    const std::int64_t dy = (drawHeight - (bottom - top)) / 2;
+                    left += dx;
+                    right += dx;
+                    top += dy;
+                    bottom += dy;
+                }
+            }
+        } else {
+            // The natural size at the drawing's scale, not clipped to the object.
+            const std::int64_t naturalWidth = Round(pw * ZoomX);
+            const std::int64_t naturalHeight = Round(ph * ZoomY);
+            if (Flags & picture_flag::kCenter) {
+                left += (drawWidth - naturalWidth) / 2;
+                top += (drawHeight - naturalHeight) / 2;
+            }
+            right = left + naturalWidth;
+            bottom = top + naturalHeight;
+        }
+        DrawGraphic(canvas, TRect{ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom)}, graphic);
+    }
+    DrawBorder();
+    RestoreGeometry();
+}
+
+void TfrPictureView::DrawGraphic(Canvas& canvas, const TRect& rect, const Graphic& graphic)
+{
+    if (!ToPrinter || graphic.Kind() == GraphicKind::Metafile) {
+        graphic.Draw(canvas, rect);
+        return;
+    }
+    // Printer drivers get device-independent 24-bit pixels rather than the decoded image; icons
+    // are not printed.
+    if (graphic.Kind() == GraphicKind::Bitmap || graphic.Kind() == GraphicKind::Jpeg) {
+        const QImage bitmap = graphic.ToBitmap24();
+        if (!bitmap.isNull())
+            canvas.StretchDraw(rect, bitmap);
+    }
 }

@@ -1,9 +1,13 @@
 #pragma once
 // TfrPictureView: the picture object. Its record carries the graphic in the graphic's own file form
-// (BMP, metafile, ICO, JPEG); this module keeps those bytes whole, decoding is the drawing side's.
+// (BMP, metafile, ICO, JPEG); the record keeps those bytes whole, so a page stores its pictures
+// again unchanged, and they are decoded when the picture is first drawn.
+#include "platform/image.h"
 #include "report/view.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace picture_flag {
@@ -15,10 +19,8 @@ constexpr std::uint16_t kKeepAspect = 0x4;
 // The kind of graphic a blob field holds.
 enum TfrBlobType : std::uint8_t { btBMP = 0, btJPG = 1, btICO = 2, btWMF = 3 };
 
-// The byte that tells the graphic's class in a record. Note: 2 is a metafile here, an icon in TfrBlobType.
-enum class GraphicKind : std::uint8_t { None = 0, Bitmap = 1, Metafile = 2, Icon = 3, Jpeg = 4 };
-
-// One graphic, held as its file bytes.
+// One graphic, held as its file bytes. Its kind is the byte that tells the graphic's class in a
+// record (GraphicKind); note that 2 is a metafile there, an icon in TfrBlobType.
 struct StoredPicture {
     GraphicKind Kind = GraphicKind::None;
     std::vector<std::uint8_t> Data;
@@ -45,6 +47,19 @@ public:
     // Loads a picture file, the graphic's class chosen by the file's extension; an empty name or a
     // missing file empties the picture.
     void LoadPictureFile(const std::string& fileName);
+    // The bytes of a blob field (nullopt for a null field) as the graphic BlobType names. A bitmap
+    // may carry the 8-byte header that blob fields put before BMP files; it is skipped.
+    void LoadFromBlob(const std::optional<std::vector<std::uint8_t>>& field);
+
+    // Fill, the graphic placed by the flags (stretched, aspect kept, centred) and the frame. On a
+    // printer bitmaps and JPEG images go as 24-bit bitmaps and icons are left out.
+    void Draw(Canvas& canvas) override;
+    // The graphic scaled into rect, as the canvas's device takes it.
+    void DrawGraphic(Canvas& canvas, const TRect& rect, const Graphic& graphic);
+
+    // Picture decoded, kept until Picture changes; empty when there is no graphic or its bytes do not
+    // hold the graphic its kind names.
+    const Graphic& DecodedPicture() const;
 
     StoredPicture Picture;
     std::uint8_t BlobType = btBMP;
@@ -52,4 +67,14 @@ public:
 private:
     // What the property "PICTURE" gives scripts: a number naming this object's picture while it lives.
     std::int32_t pictureHandle_;
+
+    // The decoded graphic and what it was decoded from (the kind, the size and a hash of the bytes).
+    struct DecodedCache {
+        bool valid = false;
+        GraphicKind kind = GraphicKind::None;
+        std::size_t size = 0;
+        std::size_t hash = 0;
+        Graphic graphic;
+    };
+    mutable DecodedCache decoded_;
 };
