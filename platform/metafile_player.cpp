@@ -340,7 +340,6 @@ void Player::UpdateTransform()
         sx = millimetres * mapping_.referencePixelsPerMillimetreX;
         sy = -millimetres * mapping_.referencePixelsPerMillimetreY;
     }
-    // Within a mode the viewport origin applies only where it has a meaning: everywhere in GDI.
     transform_.scaleX = mapping_.scaleX * sx;
     transform_.scaleY = mapping_.scaleY * sy;
     transform_.offsetX = mapping_.scaleX * (dc_.viewportOrg.x() - dc_.windowOrg.x() * sx) + mapping_.offsetX;

@@ -561,6 +561,33 @@ TEST(MetafilePlayer, ObjectTableAndStockObjects)
     EXPECT_EQ(Row(image, 15, 49, 61), ".#........#.");
 }
 
+TEST(MetafilePlayer, HatchedBrushesDashedPensAndExclusiveOr)
+{
+    EmfWriter emf;
+    emf.Select(U_NULL_PEN);
+    emf.Add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+    emf.Select(emf.Brush(U_BS_HATCHED, clRed, U_HS_CROSS));
+    emf.Add(U_EMRRECTANGLE_set(Box(0, 0, 33, 17)));
+    emf.Add(U_EMRSETBKMODE_set(U_OPAQUE));
+    emf.Add(U_EMRSETBKCOLOR_set(Rgb(clLime)));
+    emf.Add(U_EMRRECTANGLE_set(Box(40, 0, 73, 17)));
+    emf.Select(emf.Pen(U_PS_DASH, 1, clBlue));
+    emf.Add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+    emf.Add(U_EMRMOVETOEX_set(point32_set(0, 30)));
+    emf.Add(U_EMRLINETO_set(point32_set(30, 30)));
+    emf.Select(U_WHITE_PEN);
+    emf.Add(U_EMRSETROP2_set(U_R2_XORPEN));
+    emf.Add(U_EMRMOVETOEX_set(point32_set(0, 40)));
+    emf.Add(U_EMRLINETO_set(point32_set(8, 40)));
+    const QImage image = Render(Metafile::FromBytes(emf.Finish()));
+    // The hatch lies on the surface's grid of 8 pixels; between its lines the page or the background.
+    EXPECT_EQ(Row(image, 0, 0, 32), std::string(32, 'r'));
+    EXPECT_EQ(Row(image, 1, 0, 17), "r.......r.......r");
+    EXPECT_EQ(Row(image, 1, 40, 57), "rgggggggrgggggggr");
+    EXPECT_EQ(Row(image, 30, 0, 30), std::string(18, 'b') + std::string(6, '.') + std::string(6, 'b'));
+    EXPECT_EQ(Row(image, 40, 0, 9), "########."); // white exclusive-or white paper
+}
+
 TEST(MetafilePlayer, ClippingWithinTheCanvasClip)
 {
     struct Case {
