@@ -6,7 +6,11 @@
 #include "platform/printer_recording.h"
 #include "report/design_page.h"
 #include "report/engine.h"
+#include "viewer/print_dialog.h"
 #include "viewer/progress.h"
+
+#include <QApplication>
+#include <QRadioButton>
 
 #include <QLabel>
 #include <QPushButton>
@@ -265,4 +269,28 @@ TEST_F(PrintJob, InTheProgressWindowCancelStopsTheJobAndErrorsCloseTheWindow)
     EXPECT_ANY_THROW(StartPrinting(report, "", 1, true, parAll));
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(device->Log.back(), "abort");
+}
+
+TEST_F(PrintJob, PrintWithDialogTakesTheReportsDefaults)
+{
+    AddPages(2);
+    report.DefaultCopies = 2;
+    report.DefaultCollate = false;
+    report.ShowPrintDialog = false;
+    report.PrintWithDialog();
+    EXPECT_EQ(Sheets(), "B1/1 #1 P #1 P #2 P #2 E");
+
+    // Shown, the dialog offers no current page; cancelled, it prints nothing.
+    device->Log.clear();
+    report.ShowPrintDialog = true;
+    bool currentPageOffered = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrPrintForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        currentPageOffered = dialog->RB2->isEnabled();
+        dialog->Button2->click();
+    });
+    report.PrintWithDialog();
+    EXPECT_FALSE(currentPageOffered);
+    EXPECT_EQ(Sheets(), "");
 }
