@@ -1,0 +1,189 @@
+// The main window: loading through the button with the open dialog answered here, the status texts,
+// a second file replacing the first, damaged and empty files, printing with nothing loaded, and the
+// About window.
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "report/engine.h"
+#include "report/report.h"
+#include "tests/viewer/preview_fixture.h"
+#include "viewer/pbox.h"
+#include "viewer/preview.h"
+#include "viewer/preview_errors.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using preview_fixture::PreparedFile;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        previousBox = SetErrorBox([this](const QString& message) {
+            errors.push_back(message);
+            statusDuringError = form.StatusPanel0->text();
+        });
+        form.RunOpenDialog1 = [this](QWidget*, const QString& filter) {
+            offeredFilter = filter;
+            return answer;
+        };
+        form.show();
+    }
+    ~MainWindowTest() override { SetErrorBox(previousBox); }
+
+    // Presses "Загрузить" with the dialog answering path.
+    void Load(const QString& path)
+    {
+        answer = path;
+        QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    }
+
+    TfrPreviewForm& Hosted() { return *form.frPreview1->HostedForm; }
+    QString Status() const { return form.StatusPanel0->text(); }
+
+    TfrGlobals engine;
+    QTemporaryDir dir;
+    TForm1 form;
+    QString answer;
+    QString offeredFilter;
+    std::vector<QString> errors;
+    QString statusDuringError;
+    ErrorBoxFunction previousBox;
+};
+
+TEST_F(MainWindowTest, WindowsHaveTheirCaptionsAndLayout)
+{
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Просмотр и печать подготовленных отчетов"));
+    EXPECT_EQ(form.frPreview1->Caption, QStringLiteral("Пусто"));
+    EXPECT_EQ(form.frPreview1->ScrollBars(), ssBoth);
+    EXPECT_FALSE(form.frPreview1->ShowToolbar());
+    EXPECT_EQ(form.StatusBar1->parentWidget(), form.frPreview1);
+    EXPECT_EQ(form.Panel1->height(), 49);
+    EXPECT_EQ(form.frPreview1->y(), 49);
+    const struct {
+        QPushButton* button;
+        QRect bounds;
+        const char* caption;
+        bool glyph;
+    } buttons[] = {
+        {form.SpeedButton1, QRect(8, 0, 105, 41), "Загрузить", true},
+        {form.SpeedButton2, QRect(120, 0, 97, 41), "Печать", true},
+        {form.SpeedButton3, QRect(224, 0, 97, 41), "О программе", false},
+    };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->geometry(), b.bounds) << b.caption;
+        EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
+        EXPECT_EQ(!b.button->icon().isNull(), b.glyph) << b.caption;
+    }
+    EXPECT_EQ(form.frReport1->Preview, form.frPreview1);
+    EXPECT_FALSE(form.frReport1->RebuildPrinter);
+    EXPECT_EQ(form.frReport1->PreviewButtons & preview_button::pbPageSetup, 0u);
+
+    TAboutBoxForm about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе"));
+    EXPECT_EQ(about.minimumSize(), QSize(338, 146));
+    EXPECT_EQ(about.ProductName->text(), QStringLiteral("Talwick"));
+    EXPECT_EQ(about.Version->text(), QStringLiteral("Версия : 1.0.0"));
+    EXPECT_TRUE(about.OKButton->isDefault());
+}
+
+TEST_F(MainWindowTest, LoadingAFileShowsItsPagesAndThePathInTheStatusBar)
+{
+    const QString path = preview_fixture::WriteFile(dir, "two pages.frp", PreparedFile({{2100, 2970}, {2100, 2970}}));
+    Load(path);
+    EXPECT_EQ(offeredFilter, QStringLiteral("Подготовленные отчеты (*.frp);;Все файлы (*)"));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + path);
+    ASSERT_TRUE(Hosted().HasPages());
+    EXPECT_EQ(Hosted().Pages->Count(), 2);
+    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/2"));
+    EXPECT_TRUE(Hosted().PreviewPanel->isVisible());
+    EXPECT_EQ(form.frReport1->PreparedPages->Count(), 0);
+
+    const QString other = preview_fixture::WriteFile(dir, "one.frp", PreparedFile({{1000, 1000}}));
+    Load(other);
+    EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + other);
+    EXPECT_EQ(Hosted().Pages->Count(), 1);
+    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/1"));
+}
+
+TEST_F(MainWindowTest, CancellingTheDialogChangesNothing)
+{
+    form.StatusPanel0->setText(QStringLiteral("before"));
+    Load(QString());
+    EXPECT_EQ(Status(), QStringLiteral("before"));
+    EXPECT_FALSE(Hosted().HasPages());
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeReadLeavesTheWindowAsItWasWithTheErrorShown)
+{
+    const QString good = preview_fixture::WriteFile(dir, "good.frp", PreparedFile({{2100, 2970}, {2100, 2970}}));
+    std::vector<std::uint8_t> damaged = PreparedFile({{2100, 2970}, {2100, 2970}, {2100, 2970}});
+    damaged.resize(damaged.size() - 20);
+    const struct {
+        const char* name;
+        QString path;
+    } failures[] = {
+        {"damaged", preview_fixture::WriteFile(dir, "damaged.frp", damaged)},
+        {"missing", dir.filePath("missing.frp")},
+    };
+    Load(good);
+    TfrEMFPages* shown = Hosted().Pages.get();
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        errors.clear();
+        Load(f.path);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_FALSE(errors[0].isEmpty());
+        EXPECT_EQ(statusDuringError, QStringLiteral("Загрузка..."));
+        EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + good);
+        EXPECT_EQ(Hosted().Pages.get(), shown);
+        EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/2"));
+        EXPECT_EQ(form.frReport1->PreparedPages->Count(), 0) << "no page of the failed file stays";
+    }
+}
+
+TEST_F(MainWindowTest, AFileWithoutPagesEmptiesThePane)
+{
+    Load(preview_fixture::WriteFile(dir, "good.frp", PreparedFile({{2100, 2970}})));
+    const QString empty = preview_fixture::WriteFile(dir, "empty.frp", PreparedFile({}));
+    Load(empty);
+    EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + empty);
+    EXPECT_FALSE(Hosted().HasPages());
+    EXPECT_EQ(Hosted().Label1->text(), QString());
+}
+
+TEST_F(MainWindowTest, PrintingBeforeAnyFileDoesNothing)
+{
+    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(Hosted().HasPages());
+}
+
+TEST_F(MainWindowTest, TheAboutWindowClosesWithOkByButtonOrEnterAndShowsAgain)
+{
+    std::vector<int> results;
+    const std::function<void(QDialog&)> closers[] = {
+        [](QDialog& about) { QTest::mouseClick(static_cast<TAboutBoxForm&>(about).OKButton, Qt::LeftButton); },
+        [](QDialog& about) { QTest::keyClick(&about, Qt::Key_Return); },
+    };
+    for (const auto& close : closers) {
+        form.RunAboutBox = [&](QDialog& about) {
+            QTimer::singleShot(0, &about, [&] { close(about); });
+            const int result = about.exec();
+            results.push_back(result);
+            return result;
+        };
+        QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+    }
+    EXPECT_EQ(results, (std::vector<int>{QDialog::Accepted, QDialog::Accepted}));
+}
+
+} // namespace
