@@ -12,6 +12,9 @@
 
 namespace {
 
+// A dashed edge is drawn as this many one-pixel lines at the most, whatever width a damaged file gives.
+constexpr int kMaxDashedLines = 4096;
+
 int Round(double value)
 {
     return RoundHalfEven32(value);
@@ -269,7 +272,7 @@ void TfrView::DrawEdgeLine(int x1, int y1, int x2, int y2)
     // The canvas dashes only one-pixel pens: as many one-pixel lines as the width, side by side;
     // the fill colour paints the gaps.
     canvas.SetBrushColor(FillColor);
-    const int n = std::clamp(pen.width, 1, 1 << 16);
+    const int n = std::clamp(pen.width, 1, kMaxDashedLines);
     pen.width = 1;
     canvas.SetPen(pen);
     for (int i = 0; i < n; ++i)

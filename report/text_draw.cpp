@@ -61,7 +61,7 @@ void TfrMemoView::Draw(Canvas& canvas)
             Height = w;
         } else if (Alignment & frtaRight) {
             // Right-aligned and justified text keeps its right edge.
-            Left = static_cast<std::int32_t>(std::int64_t{Left} + Width - w);
+            Left = ClampToInt(std::int64_t{Left} + Width - w);
             Width = w;
         } else {
             Width = w;
@@ -103,7 +103,8 @@ void TfrMemoView::PaintLines()
     Canvas& canvas = *DrawCanvas;
     SelectScaledFont(canvas);
     canvas.SetTextCharacterExtra(Round(CharSpacing * ZoomX));
-    clipRect_ = {DrawRect.Left + 1, DrawRect.Top, DrawRect.Right - 2, DrawRect.Bottom - 1};
+    clipRect_ = {ClampToInt(std::int64_t{DrawRect.Left} + 1), DrawRect.Top, ClampToInt(std::int64_t{DrawRect.Right} - 2),
+                 ClampToInt(std::int64_t{DrawRect.Bottom} - 1)};
     TextHeight = Round(TextHeight * ZoomY);
     const bool rotated = (Alignment & frtaVertical) != 0;
     const std::int32_t placement = Alignment & (frtaMiddle | frtaDown);

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kRotated = 900; // tenths of a degree
+// Canvases limit font heights to this many pixels; damaged sizes are cut to it before selecting.
+constexpr int kMaxFontPixels = 4000;
 
 bool IsWordDelimiter(char c)
 {
@@ -49,7 +51,8 @@ bool IsLineBreak(char c)
 // overflows; every paragraph's last line carries the paragraph mark.
 class ParagraphWrapper {
 public:
-    ParagraphWrapper(const Canvas& canvas, int maxWidth, bool wordBreak, int position, int pitch, StringList& out)
+    ParagraphWrapper(const Canvas& canvas, std::int64_t maxWidth, bool wordBreak, std::int64_t position,
+                     std::int64_t pitch, StringList& out)
         : canvas_(canvas), maxWidth_(maxWidth), wordBreak_(wordBreak), position_(position), pitch_(pitch), out_(out)
     {
     }
@@ -60,7 +63,7 @@ public:
         position_ += pitch_;
     }
 
-    int Position() const { return position_; }
+    std::int64_t Position() const { return position_; }
 
     // Positions are 1-based character indexes of s.
     void Wrap(const std::string& s)
@@ -161,10 +164,10 @@ private:
     }
 
     const Canvas& canvas_;
-    int maxWidth_;
+    std::int64_t maxWidth_;
     bool wordBreak_;
-    int position_;
-    int pitch_;
+    std::int64_t position_;
+    std::int64_t pitch_;
     StringList& out_;
     const std::string* s_ = nullptr;
 };
@@ -223,7 +226,7 @@ void TfrMemoView::SelectScaledFont(Canvas& canvas) const
         // Whole pixels of the size at 96 dpi: rounded at scale 1, cut toward zero at any other.
         const double pixels = static_cast<double>(std::int64_t{Font.Size} * 96) / 72 * ZoomY;
         const double height = ZoomY == 1 ? RoundHalfEvenValue(pixels) : std::trunc(pixels);
-        font.height = -static_cast<int>(std::clamp(height, -4000.0, 4000.0));
+        font.height = -static_cast<int>(std::clamp<double>(height, -kMaxFontPixels, kMaxFontPixels));
     }
     canvas.SetFont(font);
 }
@@ -234,7 +237,7 @@ void TfrMemoView::WrapText()
     RecordingCanvas canvas(96);
     ::Font font = CanvasFont(Font);
     const int pixelHeight = PixelHeightAt96(Font.Size);
-    font.height = -pixelHeight;
+    font.height = -std::clamp(pixelHeight, -kMaxFontPixels, kMaxFontPixels);
     canvas.SetTextCharacterExtra(CharSpacing);
     StringList& buffer = *Engine().WrapBuffer;
     buffer.clear();
@@ -243,9 +246,9 @@ void TfrMemoView::WrapText()
     if (rotated)
         font = CreateRotatedFont(font);
     canvas.SetFont(font);
-    const int pitch = LineSpacing + pixelHeight;
-    const int origin = rotated ? Left + GapX : Top + GapY;
-    const int maxWidth = rotated ? Height - 2 * GapY : Width - 2 * GapX;
+    const std::int64_t pitch = std::int64_t{LineSpacing} + pixelHeight;
+    const std::int64_t origin = rotated ? std::int64_t{Left} + GapX : std::int64_t{Top} + GapY;
+    const std::int64_t maxWidth = rotated ? Height - 2 * std::int64_t{GapY} : Width - 2 * std::int64_t{GapX};
     ParagraphWrapper wrapper(canvas, maxWidth, (Flags & memo_flag::kWordBreak) != 0, origin, pitch, buffer);
 
     const bool longExpression = Engine().RenderMode == rmDesign && !rotated && ExpandedMemo.size() == 1 &&
@@ -264,8 +267,8 @@ void TfrMemoView::WrapText()
                 wrapper.Emit(rotated ? line : line + ParagraphMark); // rotated lines get no mark
         }
     }
-    TextHeight = wrapper.Position() - (rotated ? Left : Top) + (rotated ? GapX : GapY);
-    LinePitch = pitch;
+    TextHeight = ClampToInt(wrapper.Position() - (rotated ? Left : Top) + (rotated ? GapX : GapY));
+    LinePitch = ClampToInt(pitch);
 }
 
 std::int32_t TfrMemoView::MeasureWidth(const StringList& lines)

@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 using namespace page_fixture;
 
 namespace {
@@ -314,4 +317,44 @@ TEST_F(PageDrawing, FrprenderWritesOnePngAPageAndRefusesDamagedFiles)
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_FALSE(process.readAllStandardError().trimmed().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("bad/page-1.png")));
+}
+
+TEST_F(PageDrawing, ValuesFromDamagedFilesDrawWithoutOverflowOrHang)
+{
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const std::function<void(TfrMemoView&)> damages[] = {
+        [](TfrMemoView& m) { m.Font.Size = kMax; },
+        [](TfrMemoView& m) { m.Font.Size = kMin; },
+        [](TfrMemoView& m) { m.LineSpacing = kMin; m.Flags |= memo_flag::kUnderlines; },
+        [](TfrMemoView& m) { m.LineSpacing = kMax; },
+        [](TfrMemoView& m) { m.CharSpacing = kMax; m.Flags |= memo_flag::kAutoWidth; },
+        [](TfrMemoView& m) { m.GapX = kMax; m.GapY = kMin; m.Alignment = frtaRight | frtaDown; },
+        [](TfrMemoView& m) { m.Left = kMax; m.Width = kMax; m.Alignment = 3; },
+        [](TfrMemoView& m) { m.Top = kMin; m.Height = kMax; m.Flags |= memo_flag::kUnderlines; },
+        [](TfrMemoView& m) { m.FrameWidth = 2000000; m.FrameStyle = frame_style::kDash; m.FrameTyp = 15; },
+        [](TfrMemoView& m) { m.FrameWidth = 2000000; m.FrameStyle = frame_style::kDouble; m.FrameTyp = 15; },
+        [](TfrMemoView& m) { m.Alignment = -1; m.Flags = 0xFFFF; },
+        [](TfrMemoView& m) { m.Width = 1; m.Flags |= memo_flag::kWordBreak; },
+        [](TfrMemoView& m) { m.Alignment = frtaVertical | frtaMiddle | 3; m.Left = kMin; m.Height = kMax; },
+    };
+    auto design = NewPage();
+    for (const auto& damage : damages) {
+        TfrMemoView& memo = AddMemo(*design, 10, 10, 100, 40,
+                                    {"Колокола звонили над городом", "abc def\r\nghi", std::string(300, 'W')});
+        damage(memo);
+    }
+    TfrLineView& line = Add<TfrLineView>(*design, kMax, kMin, kMax, 5);
+    line.FrameWidth = 2000000;
+    line.FrameStyle = frame_style::kDot;
+    const int index = AddPage(*design);
+    QImage image(200, 280, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PainterCanvas canvas(painter);
+    EXPECT_NO_THROW(Pages().Draw(index, canvas, TRect{0, 0, 200, 280}));
+    RecordingCanvas recording;
+    EXPECT_NO_THROW(Pages().Draw(index, recording, TRect{0, 0, 2000, 2800}));
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    report.OnObjectClick = [](TfrView*) {};
+    EXPECT_TRUE(Pages().DispatchObjectMouse(index, QPoint(20, 20), true, cursor));
 }
