@@ -254,6 +254,10 @@ std::vector<std::pair<std::string, std::string>> CupsPrinterDevice::JobOptions(i
         if (slot.Code == mode_.DefaultSource)
             options.emplace_back("InputSlot", slot.Keyword);
     }
+    // Pages are drawn at the sheet's own scale with the printable area's offset: the spooler must not
+    // scale or move them again.
+    options.emplace_back("print-scaling", "none");
+    options.emplace_back("fit-to-page", "false");
     // Copies the job asks for are whole documents; uncollated copies are sent page by page.
     options.emplace_back("copies", std::to_string(copies));
     if (copies > 1)
