@@ -3,6 +3,7 @@
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/object_stream.h"
+#include "report/older_prepared_form.h"
 #include "report/report.h"
 #include "report/stream_primitives.h"
 
@@ -115,7 +116,10 @@ void TfrEMFPages::Add(const TfrPage& page)
 
 void TfrEMFPages::Delete(int index)
 {
-    Items(index);
+    TfrPreparedPage& page = Items(index);
+    // Nothing may go on pointing at the objects freed with the page.
+    if (page.BuiltPage && EngineStarted() && Engine().ActivePage == page.BuiltPage.get())
+        Engine().ActivePage = nullptr;
     pages_.erase(pages_.begin() + index);
 }
 
@@ -140,9 +144,15 @@ void TfrEMFPages::LoadFromStream(Stream* stream)
         if (compression == 1 || compression == 255)
             throw StreamError("The pages of this prepared report are stored compressed, which this program "
                               "cannot read");
-        if (compression != 0)
-            throw StreamError("This prepared report is stored in the older metafile form, which this program "
-                              "cannot read");
+        if (compression != 0) {
+            // The older form: every page is one metafile, and no info marker follows the pages.
+            stream->Seek(0);
+            std::vector<std::unique_ptr<TfrPreparedPage>> older = ReadOlderPreparedForm(*stream, Parent);
+            while (!pages_.empty())
+                Delete(0);
+            pages_.swap(older);
+            return;
+        }
 
         std::string printerName;
         ReadText(*stream, printerName);
@@ -187,6 +197,8 @@ void TfrEMFPages::LoadFromStream(Stream* stream)
         }
         const std::uint8_t infoMarker = stream->ReadU8("the info marker after the last page");
 
+        while (!pages_.empty())
+            Delete(0);
         pages_.swap(loaded);
         if (Parent)
             Parent->InfoMarker = infoMarker;

@@ -234,3 +234,18 @@ TEST_F(OlderForm, DamagedFilesRaise)
 }
 
 } // namespace
+
+TEST_F(OlderForm, TheFileReaderTakesTheOlderFormAndKeepsPagesOnDamage)
+{
+    OlderPage page;
+    page.metafile = RedBlueWindowsMetafile();
+    const std::vector<std::uint8_t> bytes = OlderFile("P", {page, page});
+    MemoryStream file(bytes);
+    report_.PreparedPages->LoadFromStream(&file);
+    ASSERT_EQ(report_.PreparedPages->Count(), 2);
+    EXPECT_EQ(report_.PreparedPages->Items(1).ObjectStream->Data().at(1), 1) << "a picture object";
+
+    MemoryStream cut(std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 10));
+    EXPECT_THROW(report_.PreparedPages->LoadFromStream(&cut), StreamError);
+    EXPECT_EQ(report_.PreparedPages->Count(), 2);
+}
