@@ -6,20 +6,13 @@
 
 #include <QApplication>
 #include <cstdint>
-#include <memory>
-
-namespace {
-
-std::unique_ptr<QApplication> application;
-std::unique_ptr<TfrGlobals> engine;
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    application = std::make_unique<QApplication>(*argc, *argv);
-    engine = std::make_unique<TfrGlobals>();
+    // Both live until the process ends: tearing Qt down from exit handlers is not what is tested.
+    new QApplication(*argc, *argv);
+    new TfrGlobals();
     return 0;
 }
 
