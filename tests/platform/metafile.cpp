@@ -23,7 +23,6 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <numeric>
 #include <gtest/gtest.h>
 
 namespace {
