@@ -8,7 +8,7 @@ packages=(
   fontconfig fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
-  zbar-tools poppler-utils xvfb xauth
+  zbar-tools poppler-utils xvfb xauth emf2svg librsvg2-bin
 )
 missing=()
 for package in "${packages[@]}"; do
