@@ -315,7 +315,7 @@ void PainterCanvas::DoText(const TextRun& run)
 
     painter_.translate(run.origin);
     if (run.font.escapement % 3600 != 0)
-        painter_.rotate(-run.font.escapement / 10.0);
+        painter_.rotate(-(run.font.escapement % 3600) / 10.0); // whole turns dropped; no overflow at INT_MIN
     const FontMetrics& metrics = run.metrics;
     if (GetBackgroundMode() == bkOpaque && !IsNoColor(background) && run.width > 0)
         painter_.fillRect(QRect(0, 0, run.width, metrics.height), ToQColor(background));
