@@ -7,6 +7,8 @@
 #include "report/object_stream.h"
 #include "report/report.h"
 
+#include "bench/bench_pages.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
@@ -28,14 +30,7 @@ std::vector<std::uint8_t> MakeLargeFile()
         memo->Memo = {"Line " + std::to_string(i) + " of a prepared page", "1 234,56"};
         page.Objects.push_back(std::move(memo));
     }
-    MemoryStream objects;
-    WritePageObjects(objects, page);
-    for (int i = 0; i < kPages; ++i) {
-        report.PreparedPages->Insert(i, page);
-        MemoryStream& stream = *report.PreparedPages->Items(i).ObjectStream;
-        stream.Clear();
-        stream.Write(objects.Data().data(), objects.Data().size());
-    }
+    AddPagesOf(*report.PreparedPages, page, kPages);
     MemoryStream file;
     report.PreparedPages->SaveToStream(&file);
     return file.TakeData();

@@ -10,6 +10,8 @@
 #include "viewer/preview.h"
 #include "viewer/preview_form.h"
 
+#include "bench/bench_pages.h"
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -59,14 +61,7 @@ const std::string& LargeFilePath()
             memo->Font.Charset = 204;
             page.Objects.push_back(std::move(memo));
         }
-        MemoryStream objects;
-        WritePageObjects(objects, page);
-        for (int i = 0; i < kPages; ++i) {
-            report.PreparedPages->Insert(i, page);
-            MemoryStream& stream = *report.PreparedPages->Items(i).ObjectStream;
-            stream.Clear();
-            stream.Write(objects.Data().data(), objects.Data().size());
-        }
+        AddPagesOf(*report.PreparedPages, page, kPages);
         const std::string file = directory.filePath("large.frp").toStdString();
         report.WritePreparedFile(file);
         return file;

@@ -14,6 +14,8 @@
 #include "report/printer.h"
 #include "report/report.h"
 
+#include "bench/bench_pages.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPageLayout>
@@ -171,14 +173,7 @@ void FillReport(TfrReport& report)
         line->SetBounds(40, 50 + i * 250, 690, 0);
         page.Objects.push_back(std::move(line));
     }
-    MemoryStream objects;
-    WritePageObjects(objects, page);
-    for (int i = 0; i < kPages; ++i) {
-        report.PreparedPages->Insert(i, page);
-        MemoryStream& stream = *report.PreparedPages->Items(i).ObjectStream;
-        stream.Clear();
-        stream.Write(objects.Data().data(), objects.Data().size());
-    }
+    AddPagesOf(*report.PreparedPages, page, kPages);
     report.ShowProgress = false;
     report.Title = "Invoices";
 }
