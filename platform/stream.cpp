@@ -12,6 +12,16 @@ std::string Offset(std::int64_t position)
     return std::to_string(position);
 }
 
+// Raises the end-of-stream error unless count bytes are left; checked before anything is allocated, so a
+// damaged length cannot ask for a huge buffer.
+void RequireRemaining(const Stream& stream, std::int64_t count, const char* what)
+{
+    if (count >= 0 && stream.Remaining() >= count)
+        return;
+    throw StreamError("Unexpected end of stream at offset " + Offset(stream.Position()) + ": expected " + what +
+                      " (" + std::to_string(count) + " bytes, " + std::to_string(stream.Remaining()) + " left)");
+}
+
 } // namespace
 
 std::int64_t Stream::Remaining() const
@@ -22,12 +32,10 @@ std::int64_t Stream::Remaining() const
 
 void Stream::ReadExact(void* buffer, std::size_t count, const char* what)
 {
-    const std::int64_t start = Position();
     if (count == 0)
         return;
-    if (static_cast<std::uint64_t>(Remaining()) < count)
-        throw StreamError("Unexpected end of stream at offset " + Offset(start) + ": expected " + what + " (" +
-                          std::to_string(count) + " bytes, " + std::to_string(Remaining()) + " left)");
+    const std::int64_t start = Position();
+    RequireRemaining(*this, static_cast<std::int64_t>(count), what);
     const std::size_t got = ReadSome(buffer, count);
     if (got != count)
         throw StreamError("Read error at offset " + Offset(start) + ": expected " + what);
@@ -35,9 +43,7 @@ void Stream::ReadExact(void* buffer, std::size_t count, const char* what)
 
 std::vector<std::uint8_t> Stream::ReadBytes(std::size_t count, const char* what)
 {
-    if (static_cast<std::uint64_t>(Remaining()) < count)
-        throw StreamError("Unexpected end of stream at offset " + Offset(Position()) + ": expected " + what + " (" +
-                          std::to_string(count) + " bytes, " + std::to_string(Remaining()) + " left)");
+    RequireRemaining(*this, static_cast<std::int64_t>(count), what);
     std::vector<std::uint8_t> bytes(count);
     ReadExact(bytes.data(), count, what);
     return bytes;
@@ -45,9 +51,7 @@ std::vector<std::uint8_t> Stream::ReadBytes(std::size_t count, const char* what)
 
 std::string Stream::ReadString(std::size_t count, const char* what)
 {
-    if (static_cast<std::uint64_t>(Remaining()) < count)
-        throw StreamError("Unexpected end of stream at offset " + Offset(Position()) + ": expected " + what + " (" +
-                          std::to_string(count) + " bytes, " + std::to_string(Remaining()) + " left)");
+    RequireRemaining(*this, static_cast<std::int64_t>(count), what);
     std::string bytes(count, '\0');
     ReadExact(bytes.data(), count, what);
     return bytes;
@@ -146,9 +150,7 @@ void Stream::WriteDouble(double value)
 
 void Stream::CopyFrom(Stream& source, std::int64_t count, const char* what)
 {
-    if (count < 0 || source.Remaining() < count)
-        throw StreamError("Unexpected end of stream at offset " + Offset(source.Position()) + ": expected " + what +
-                          " (" + std::to_string(count) + " bytes, " + std::to_string(source.Remaining()) + " left)");
+    RequireRemaining(source, count, what);
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16)));
     while (count > 0) {
         const auto step = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(chunk.size())));
