@@ -2,9 +2,10 @@
 // modules end in the reverse order as the objects of main() go.
 #include "app/about_box.h"
 #include "app/main_window.h"
+#include "barcode/barcode_registration.h"
 #include "platform/printer_cups.h"
 #include "report/engine.h"
-#include "viewer/printing_hooks.h"
+#include "viewer/viewer_services.h"
 #include "viewer/window_placement.h"
 
 #include <QApplication>
@@ -14,7 +15,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     WindowPlacementScope placement;
     TfrGlobals engine(CreateCupsPrinterSystem());
-    InstallPrintingHooks();
+    InstallViewerServices(engine);
+    // The barcode module starts after the report engine's objects exist.
+    RegisterBarcodeObject();
     TForm1 mainWindow;
     // Created at start-up like the main window and never shown; the about button makes its own.
     TAboutBoxForm aboutBox;

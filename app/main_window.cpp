@@ -77,7 +77,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     frReport1 = std::make_unique<TfrReport>();
     frReport1->InitialZoom = pzDefault;
-    frReport1->Preview = frPreview1;
+    frReport1->SetPreview(frPreview1);
     using namespace preview_button;
     frReport1->PreviewButtons = pbZoom | pbLoad | pbSave | pbPrint | pbFind | pbHelp | pbExit;
     frReport1->RebuildPrinter = false;

@@ -1,7 +1,7 @@
 // Evaluating a stored postfix expression with a variable callback, beside muparser evaluating the same
 // numeric expression in the same run. Compare the two times: the target is at most five times
 // muparser's. The muparser side is built when the target defines TALWICK_BENCH_MUPARSER and links it.
-#include "building/parser.h"
+#include "building/script/parser.h"
 
 #include <benchmark/benchmark.h>
 

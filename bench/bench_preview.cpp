@@ -76,8 +76,8 @@ struct PreviewWindow {
 
     PreviewWindow()
     {
-        SharedFit() = pvPageWidth;
-        SharedZoom() = 1.0;
+        Engine().SharedFit = pvPageWidth;
+        Engine().SharedZoom = 1.0;
         pane = new TfrPreview(&window);
         // The pane's frame takes a pixel on each side, the right strip 16 and the bottom strip 18.
         const QSize paneSize(kCanvasWidth + 16 + 2, kCanvasHeight + 18 + 2);

@@ -1,4 +1,5 @@
 // Prepared-report files and the object records of their pages, from arbitrary bytes.
+#include "barcode/barcode_registration.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/object_stream.h"
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Both live until the process ends: tearing Qt down from exit handlers is not what is tested.
     new QApplication(*argc, *argv);
     new TfrGlobals();
+    RegisterBarcodeObject();
     return 0;
 }
 

@@ -76,7 +76,7 @@ TRect Intersected(const TRect& a, const TRect& b)
 
 QRegion RegionOf(const TRect& rect)
 {
-    return rect.IsEmpty() ? QRegion() : QRegion(rect.ToQRect());
+    return rect.IsEmpty() ? QRegion() : QRegion(ToQRect(rect));
 }
 
 // Removes the "&" prefixes of control captions: "&x" is x, "&&" is "&", a final "&" is dropped.

@@ -8,6 +8,7 @@
 // Canvas holds the drawing state and does all measuring; PainterCanvas paints over a QPainter,
 // RecordingCanvas (recording_canvas.h) keeps the calls.
 #include "platform/font.h"
+#include "platform/geometry.h"
 #include "platform/text_metrics.h"
 
 #include <QImage>
@@ -24,28 +25,8 @@
 
 class QPainter;
 
-// A rectangle whose right and bottom edges lie just outside it, as the stored layouts compute them.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-
-    // Saturated at the 32-bit limits for rectangles spanning more than that.
-    int Width() const { return Span(Left, Right); }
-    int Height() const { return Span(Top, Bottom); }
-    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    QRect ToQRect() const { return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)); }
-    static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-    bool operator==(const TRect&) const = default;
-
-private:
-    static int Span(int from, int to)
-    {
-        const long long span = static_cast<long long>(to) - from;
-        return span > 2147483647LL ? 2147483647 : (span < -2147483647LL - 1 ? -2147483647 - 1 : static_cast<int>(span));
-    }
-};
+// The Qt rectangle of the same pixels.
+inline QRect ToQRect(const TRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
 
 enum PenStyle : int {
     psSolid = 0,

@@ -243,10 +243,10 @@ void PainterCanvas::DoRectangle(const TRect& rect)
 {
     const Pen& pen = GetPen();
     if (pen.style == psClear) {
-        FillWithBrush(TRect{rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1}.ToQRect());
+        FillWithBrush(ToQRect(TRect{rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1}));
         return;
     }
-    FillWithBrush(rect.ToQRect());
+    FillWithBrush(ToQRect(rect));
     const int width = EffectiveWidth(pen);
     if (pen.style == psInsideFrame && width > 1) {
         if (IsNoColor(pen.color))
@@ -269,7 +269,7 @@ void PainterCanvas::DoRectangle(const TRect& rect)
 
 void PainterCanvas::DoFillRect(const TRect& rect)
 {
-    FillWithBrush(rect.ToQRect());
+    FillWithBrush(ToQRect(rect));
 }
 
 void PainterCanvas::DoFrameRect(const TRect& rect)
@@ -296,7 +296,7 @@ void PainterCanvas::DoPolygon(std::span<const QPoint> points)
 
 void PainterCanvas::DoImage(const TRect& rect, const QImage& image)
 {
-    painter_.drawImage(rect.ToQRect(), image);
+    painter_.drawImage(ToQRect(rect), image);
 }
 
 void PainterCanvas::DoText(const TextRun& run)
@@ -306,12 +306,12 @@ void PainterCanvas::DoText(const TextRun& run)
         return;
     painter_.save();
     if (clipped) {
-        const QRegion rect(run.rect->ToQRect());
+        const QRegion rect(ToQRect(*run.rect));
         painter_.setClipRegion(HasClipRegion() ? GetClipRegion() & rect : rect);
     }
     const TColor background = GetBackgroundColor();
     if ((run.options & kEtoOpaque) && run.rect && !run.rect->IsEmpty() && !IsNoColor(background))
-        painter_.fillRect(run.rect->ToQRect(), ToQColor(background));
+        painter_.fillRect(ToQRect(*run.rect), ToQColor(background));
 
     painter_.translate(run.origin);
     if (run.font.escapement % 3600 != 0)

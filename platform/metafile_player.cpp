@@ -403,9 +403,8 @@ QRegion Player::ReferenceToDevice(const QRegion& region) const
                                                  mapping_.scaleY * rect.top() + mapping_.offsetY)));
         const QPoint b = Rounded(Clamped(QPointF(mapping_.scaleX * (rect.right() + 1) + mapping_.offsetX,
                                                  mapping_.scaleY * (rect.bottom() + 1) + mapping_.offsetY)));
-        rects.push_back(TRect{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
-                              std::max(a.y(), b.y())}
-                            .ToQRect());
+        rects.push_back(ToQRect(TRect{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                                      std::max(a.y(), b.y())}));
     }
     return RegionFromRects(rects);
 }
@@ -422,7 +421,7 @@ QRegion Everything()
 
 QRegion RegionOfRect(const TRect& rect)
 {
-    return rect.IsEmpty() ? QRegion() : QRegion(rect.ToQRect());
+    return rect.IsEmpty() ? QRegion() : QRegion(ToQRect(rect));
 }
 
 } // namespace
@@ -495,8 +494,8 @@ void Player::SelectClipRegionObject(std::size_t slot)
         return;
     std::vector<QRect> rects;
     for (const QRect& rect : region->rects)
-        rects.push_back(ToPixelRect(QRectF(QPointF(rect.left(), rect.top()), QPointF(rect.right() + 1, rect.bottom() + 1)))
-                            .ToQRect());
+        rects.push_back(
+            ToQRect(ToPixelRect(QRectF(QPointF(rect.left(), rect.top()), QPointF(rect.right() + 1, rect.bottom() + 1)))));
     dc_.clip = RegionFromRects(rects);
     ApplyClip();
 }

@@ -1,13 +1,17 @@
 #include "report/engine.h"
 
-#include "barcode/barcode_registration.h"
-#include "building/parser.h"
-#include "building/variables.h"
+#include "building/script/parser.h"
+#include "building/script/variables.h"
 #include "report/builtin_constants.h"
 #include "report/locale.h"
 #include "report/prepared_pages.h"
 #include "report/printer.h"
+#include "report/registry.h"
+#include "report/report_builder.h"
+#include "report/viewer_services.h"
 
+#include <QImage>
+#include <QString>
 #include <QWidget>
 #include <stdexcept>
 
@@ -79,6 +83,7 @@ TfrGlobals::TfrGlobals(std::unique_ptr<PrinterSystem> platformPrinter)
     previous_ = currentEngine;
     currentEngine = this;
     try {
+        AddInRegistry = std::make_unique<TfrAddInRegistry>();
         ReportPrinter = StartReportPrinter(std::move(platformPrinter), DefaultPaperSize);
         PrinterReady = true;
         LoadLocalizedTables();
@@ -95,8 +100,6 @@ TfrGlobals::TfrGlobals(std::unique_ptr<PrinterSystem> platformPrinter)
         DialogForm = std::make_unique<QWidget>();
         DialogForm->setObjectName(QStringLiteral("DialogForm"));
         DialogForm->setGeometry(-100, -100, 10, 10);
-        // The barcode module starts after the report engine's objects exist.
-        RegisterBarcodeObject();
     } catch (...) {
         currentEngine = previous_;
         throw;
@@ -105,21 +108,28 @@ TfrGlobals::TfrGlobals(std::unique_ptr<PrinterSystem> platformPrinter)
 
 TfrGlobals::~TfrGlobals()
 {
-    FreeLocaleObject();
+    LocaleObject.reset();
     CheckerBitmap.reset();
     MeasureBitmap.reset();
     WrapBuffer.reset();
+    // The viewer's services hold the progress window.
+    try {
+        ViewerServices.reset();
+    } catch (...) {
+    }
     try {
         DialogForm.reset();
     } catch (...) {
-        // Freeing the form must not keep the rest from being freed.
+        // Freeing the forms must not keep the rest from being freed.
     }
     SharedParser.reset();
     ScriptVariables.reset();
     BuiltInConstants.reset();
     PageCompressor.reset();
     HookObjects.clear();
+    ReportBuilder.reset();
     ReportPrinter.reset();
+    AddInRegistry.reset();
     if (currentEngine == this)
         currentEngine = previous_;
 }

@@ -5,14 +5,22 @@
 #include "platform/printer_device.h"
 #include "platform/string_list.h"
 
-#include <QImage>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+class QImage;
+class QString;
 class QWidget;
+class TfrAddInRegistry;
+class TfrLocale;
+class TfrPictureView;
+class TfrReportBuilder;
+class TfrViewerServices;
 class TfrPrinter;
 class TfrCompressor;
 class TfrParser;
@@ -23,6 +31,8 @@ class TfrBand;
 class TfrView;
 
 enum TfrRenderMode : std::uint8_t { rmDesign = 0, rmPrint = 1 };
+// Defined with the viewer's services (report/viewer_services.h).
+enum TfrPreviewFit : std::uint8_t;
 
 constexpr int kBandKindCount = 23;
 
@@ -81,6 +91,26 @@ public:
     std::unique_ptr<TfrVariables> BuiltInConstants;
     std::unique_ptr<TfrCompressor> PageCompressor;
     std::unique_ptr<QWidget> DialogForm;
+
+    // Installed by the viewer at start-up; none in a program or test without windows.
+    std::unique_ptr<TfrViewerServices> ViewerServices;
+    // Installed by the building engine at start-up; none where reports are only shown and printed.
+    std::unique_ptr<TfrReportBuilder> ReportBuilder;
+    // The add-in object classes registered in this run.
+    std::unique_ptr<TfrAddInRegistry> AddInRegistry;
+    // Created by the first text request, freed first at shut-down.
+    std::unique_ptr<TfrLocale> LocaleObject;
+    // The zoom and fit mode shared by all preview windows and panes.
+    double SharedZoom = 1.0;
+    TfrPreviewFit SharedFit{};
+    // The live picture objects by the handle that "PICTURE" gives scripts, so that a stale or made-up
+    // number is recognised and ignored.
+    std::unordered_map<std::int32_t, TfrPictureView*> LivePictures;
+    std::int32_t LastPictureHandle = 0;
+    // Replace the error boxes of the runtime (text and caption in the program code page) and of the
+    // viewer (an exception's message), for tests and programs without windows; unset shows a message box.
+    std::function<void(const std::string& text, const std::string& caption)> ErrorBoxHandler;
+    std::function<void(const QString& message)> ViewerErrorBox;
 
 private:
     TfrGlobals* previous_ = nullptr;

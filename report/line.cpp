@@ -53,5 +53,5 @@ QRegion TfrLineView::CreateClipRegion(bool widen) const
     const int margin = widen ? 10 : 0;
     const TRect rect{ClampToInt(left - margin), ClampToInt(top - margin), ClampToInt(right + margin),
                      ClampToInt(bottom + margin)};
-    return rect.IsEmpty() ? QRegion() : QRegion(rect.ToQRect());
+    return rect.IsEmpty() ? QRegion() : QRegion(ToQRect(rect));
 }

@@ -1,5 +1,6 @@
 #include "report/locale.h"
 
+#include "report/engine.h"
 #include "report/string_table.h"
 
 #include <memory>
@@ -8,12 +9,6 @@ namespace {
 
 // Texts are fetched into a buffer of 1024 bytes, so at most 1023 characters come back.
 constexpr std::size_t kMaxTextLength = 1023;
-
-std::unique_ptr<TfrLocale>& LocaleInstance()
-{
-    static std::unique_ptr<TfrLocale> instance;
-    return instance;
-}
 
 } // namespace
 
@@ -31,7 +26,7 @@ std::string TfrLocale::LoadText(int id) const
         if (!text.empty())
             return text;
     }
-    const std::string* text = StringTable::Program().Find(id);
+    const std::string* text = (Table ? *Table : StringTable::Program()).Find(id);
     if (!text)
         return {};
     return text->size() > kMaxTextLength ? text->substr(0, kMaxTextLength) : *text;
@@ -39,18 +34,16 @@ std::string TfrLocale::LoadText(int id) const
 
 TfrLocale& LocaleObject()
 {
-    auto& instance = LocaleInstance();
-    if (!instance)
-        instance = std::make_unique<TfrLocale>();
-    return *instance;
-}
-
-void FreeLocaleObject()
-{
-    LocaleInstance().reset();
+    std::unique_ptr<TfrLocale>& locale = Engine().LocaleObject;
+    if (!locale)
+        locale = std::make_unique<TfrLocale>();
+    return *locale;
 }
 
 std::string ResourceText(int id)
 {
+    // Before an engine exists (or after it ends) texts come straight from the table, with no hook.
+    if (!EngineStarted())
+        return TfrLocale().LoadText(id);
     return LocaleObject().LoadText(id);
 }

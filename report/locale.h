@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class StringTable;
+
 class TfrLocale {
 public:
     TfrLocale();
@@ -14,12 +16,13 @@ public:
     std::function<void(int id, std::string& text)> LocalizeHook;
     // Texts from a separate resource module; the program has none, so they come from its own table.
     bool ResourceModuleLoaded = false;
+    // The table texts come from: the program's own unless replaced.
+    const StringTable* Table = nullptr;
     bool InDevelopmentEnvironment = false;
 };
 
-// The one locale object, created on first use and freed with the engine's start-up objects.
+// The current engine's locale object, created on first use and freed with the engine.
 TfrLocale& LocaleObject();
-void FreeLocaleObject();
 
 // The localised text of a string-table id, at most 1023 characters.
 std::string ResourceText(int id);

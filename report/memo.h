@@ -1,6 +1,7 @@
 #pragma once
 // TfrMemoView: the text object. Its lines live in Memo (source) and ExpandedMemo (evaluated); this
 // module holds its data, its record tail and its scriptable properties.
+#include "platform/font.h"
 #include "report/object_font.h"
 #include "report/view.h"
 

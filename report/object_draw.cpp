@@ -304,5 +304,5 @@ QRegion TfrView::CreateClipRegion(bool widen) const
         bottom += 10;
     }
     const TRect rect{ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom)};
-    return rect.IsEmpty() ? QRegion() : QRegion(rect.ToQRect());
+    return rect.IsEmpty() ? QRegion() : QRegion(ToQRect(rect));
 }

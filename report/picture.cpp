@@ -1,6 +1,6 @@
 #include "report/picture.h"
 
-#include "building/variables.h"
+#include "building/script/variables.h"
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 #include "report/engine.h"
@@ -20,18 +20,34 @@ namespace {
 constexpr int kFirstVersionWithBlobType = 11;
 constexpr std::uint8_t kLastGraphicKind = static_cast<std::uint8_t>(GraphicKind::Jpeg);
 
-// The live picture objects by the handle that "PICTURE" gives scripts, so that a stale or made-up
-// number is recognised and ignored.
-std::unordered_map<std::int32_t, TfrPictureView*>& LivePictures()
+// A picture made with no engine running has no handle, and scripts cannot name it.
+std::int32_t RegisterLivePicture(TfrPictureView* picture)
 {
-    static std::unordered_map<std::int32_t, TfrPictureView*> pictures;
-    return pictures;
+    if (!EngineStarted())
+        return 0;
+    TfrGlobals& engine = Engine();
+    const std::int32_t handle = ++engine.LastPictureHandle;
+    engine.LivePictures[handle] = picture;
+    return handle;
 }
 
-std::int32_t NextPictureHandle()
+void UnregisterLivePicture(std::int32_t handle, const TfrPictureView* picture)
 {
-    static std::int32_t last = 0;
-    return ++last;
+    if (handle == 0 || !EngineStarted())
+        return;
+    auto& pictures = Engine().LivePictures;
+    const auto found = pictures.find(handle);
+    if (found != pictures.end() && found->second == picture)
+        pictures.erase(found);
+}
+
+TfrPictureView* LivePicture(std::int32_t handle)
+{
+    if (handle == 0 || !EngineStarted())
+        return nullptr;
+    const auto& pictures = Engine().LivePictures;
+    const auto found = pictures.find(handle);
+    return found == pictures.end() ? nullptr : found->second;
 }
 
 // The text an empty picture shows in a designer; the string table has none, so only the fill shows.
@@ -74,9 +90,8 @@ constexpr NamedFlag kPictureFlagNames[] = {
 };
 } // namespace
 
-TfrPictureView::TfrPictureView() : pictureHandle_(NextPictureHandle())
+TfrPictureView::TfrPictureView() : pictureHandle_(RegisterLivePicture(this))
 {
-    LivePictures()[pictureHandle_] = this;
     ObjectType = tcPictureView;
     Flags = picture_flag::kStretched | picture_flag::kKeepAspect;
     NamePrefix = "Picture";
@@ -126,12 +141,12 @@ void TfrPictureView::SaveToStream(Stream& stream)
                           ": its end position has 32 bits");
     stream.Seek(endField);
     stream.WriteU32(static_cast<std::uint32_t>(end));
-    stream.Seek(stream.Size());
+    stream.Seek(end);
 }
 
 TfrPictureView::~TfrPictureView()
 {
-    LivePictures().erase(pictureHandle_);
+    UnregisterLivePicture(pictureHandle_, this);
 }
 
 void TfrPictureView::BuildPropertyList()
@@ -154,9 +169,9 @@ void TfrPictureView::AssignProperty(const std::string& name, const Variant& valu
     if (key == "BLOBTYPE") {
         BlobType = static_cast<std::uint8_t>(value.ToInteger());
     } else if (key == "PICTURE") {
-        const auto found = LivePictures().find(value.ToInteger());
-        if (found != LivePictures().end() && found->second != this)
-            Picture = found->second->Picture;
+        const TfrPictureView* source = LivePicture(value.ToInteger());
+        if (source && source != this)
+            Picture = source->Picture;
     }
 }
 

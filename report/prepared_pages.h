@@ -1,7 +1,7 @@
 #pragma once
 // A prepared report: the ordered list of finished pages, each with its paper settings, its geometry
 // for the current printer and the stream of the objects placed on it; and the prepared-report file.
-#include "platform/canvas.h"
+#include "platform/geometry.h"
 #include "platform/stream.h"
 #include "report/printer.h"
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class Canvas;
 class TfrPage;
 class TfrReport;
 

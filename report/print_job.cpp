@@ -1,17 +1,15 @@
 #include "report/print_job.h"
 
+#include "platform/canvas.h"
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 #include "report/engine.h"
 #include "report/locale.h"
 #include "report/page_list.h"
-#include "viewer/preview.h"
-#include "viewer/print_dialog.h"
-#include "viewer/progress.h"
+#include "report/viewer_services.h"
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QRadioButton>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -21,7 +19,6 @@ namespace {
 constexpr int kPreparingCaptionId = 55203;
 constexpr int kPrintingPageTextId = 55208;
 constexpr int kUntitledTextId = 55209;
-constexpr int kOkResult = 1;
 
 bool ParityAdmits(TfrPageParity pageSet, std::int64_t pageNo)
 {
@@ -162,39 +159,25 @@ private:
     const TfrPageParity pageSet_;
 };
 
-// The job as the progress window runs it: printing always ends the window with OK. An error is kept
-// for the caller, so that it is shown once the window has gone.
-void RunPrintJob(TfrReport& report, TfrProgressForm* window, std::exception_ptr& failure)
+// The job keeps an error for the caller, so that it is shown once the progress window has gone.
+void RunPrintJob(TfrReport& report, std::exception_ptr& failure)
 {
     try {
         PrintJobLoop(report, report.PrintPageList, report.PrintCopies, report.PrintCollate, report.PrintPageSet);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (window)
-        window->done(kOkResult);
 }
 
-void RunInProgressWindow(TfrReport& report)
+void RunInProgressWindow(TfrReport& report, TfrViewerServices& viewer)
 {
-    TfrProgressForm& window = ProgressWindow();
     std::string caption = ResourceText(kPreparingCaptionId);
     if (!report.Title.empty())
         caption += " - " + report.Title;
-    window.setWindowTitle(FromProgramText(caption));
     const std::string prefix = ResourceText(kPrintingPageTextId);
-    window.ProgressPrefix = prefix;
     report.ProgressPrefix = prefix;
-    window.SetProgressText(prefix);
-
     std::exception_ptr failure;
-    window.JobProc = [&report, &failure](TfrProgressForm* form) { RunPrintJob(report, form, failure); };
-    auto shownText = std::exchange(report.OnProgressText,
-                                   [&window](const std::string& text) { window.SetProgressText(text); });
-    window.RunJob(&report);
-    report.OnProgressText = std::move(shownText);
-    // The job refers to this call's state.
-    window.JobProc = nullptr;
+    viewer.RunInProgressWindow(report, caption, prefix, [&report, &failure] { RunPrintJob(report, failure); });
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -239,13 +222,13 @@ void StartPrinting(TfrReport& report, const std::string& pageList, int copies, b
     report.PrintPageSet = pageSet;
 
     // A connected pane holds the pages; it gets them back whatever becomes of the job.
-    TfrPreview* pane = nullptr;
-    if (report.Preview && report.PreparedPages->Count() == 0) {
-        pane = report.Preview;
+    TfrPreviewPane* pane = nullptr;
+    if (report.Preview() && report.PreparedPages->Count() == 0) {
+        pane = report.Preview();
         pane->ReturnPages();
     }
     struct Reconnect {
-        TfrPreview* pane;
+        TfrPreviewPane* pane;
         TfrReport& report;
         ~Reconnect()
         {
@@ -256,13 +239,13 @@ void StartPrinting(TfrReport& report, const std::string& pageList, int copies, b
 
     // A bad page list is said before any window shows.
     SelectPages(pageList, pageSet, report.PreparedPages->Count());
-    if (!report.OnProgress && report.ShowProgress) {
-        RunInProgressWindow(report);
+    if (!report.OnProgress && report.ShowProgress && engine.ViewerServices) {
+        RunInProgressWindow(report, *engine.ViewerServices);
         return;
     }
     auto mouseOver = std::exchange(report.OnMouseOverObject, nullptr);
     std::exception_ptr failure;
-    RunPrintJob(report, nullptr, failure);
+    RunPrintJob(report, failure);
     report.OnMouseOverObject = std::move(mouseOver);
     if (failure)
         std::rethrow_exception(failure);
@@ -273,15 +256,18 @@ void TfrReport::PrintWithDialog()
     const PrinterSystem* platform = Engine().ReportPrinter ? Engine().ReportPrinter->PlatformPrinter : nullptr;
     if (!platform || platform->PrinterCount() == 0)
         return;
-    if (Preview) {
-        Preview->Print();
+    if (preview_) {
+        preview_->Print();
         return;
     }
-    TfrPrintForm dialog;
-    dialog.RB2->setEnabled(false);
-    dialog.SetDefaults(DefaultCopies, DefaultCollate);
-    if (ShowPrintDialog && dialog.exec() != TfrPrintForm::kOkResult)
-        return;
-    const TfrPrintChoice choice = dialog.Choice(0);
+    TfrPrintChoice choice;
+    choice.Copies = DefaultCopies;
+    choice.Collate = DefaultCollate;
+    if (ShowPrintDialog) {
+        // With no viewer there is no dialog to ask, and nothing is printed unasked.
+        TfrViewerServices* viewer = Engine().ViewerServices.get();
+        if (!viewer || !viewer->AskPrintChoice(*this, 0, choice))
+            return;
+    }
     StartPrinting(*this, choice.PageList, choice.Copies, choice.Collate, choice.PageSet);
 }

@@ -2,7 +2,7 @@
 // Printing a report's prepared pages on the engine's printer: the pages a page list and a page set
 // select, in copies collated by the printer or sent page by page, with a new document wherever the
 // paper changes between printed pages.
-#include "platform/canvas.h"
+#include "platform/geometry.h"
 #include "report/report.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "report/properties.h"
 
-#include "building/parser.h"
+#include "building/script/parser.h"
 #include "platform/codepage.h"
 #include "report/design_page.h"
 #include "report/engine.h"

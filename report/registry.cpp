@@ -35,8 +35,7 @@ const TfrAddInEntry* TfrAddInRegistry::Find(const std::string& className) const
 
 TfrAddInRegistry& AddInRegistry()
 {
-    static TfrAddInRegistry registry;
-    return registry;
+    return *Engine().AddInRegistry;
 }
 
 void RegisterAddInObject(const TfrObjectClass* objectClass, std::optional<QImage> bitmap,

@@ -46,7 +46,7 @@ private:
     std::vector<TfrAddInEntry> entries_;
 };
 
-// The registry of this run, empty until the first registration.
+// The current engine's registry, empty until the first registration.
 TfrAddInRegistry& AddInRegistry();
 
 void RegisterAddInObject(const TfrObjectClass* objectClass, std::optional<QImage> bitmap,

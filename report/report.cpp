@@ -5,10 +5,11 @@
 #include "report/engine.h"
 #include "report/locale.h"
 #include "report/message_box.h"
-#include "viewer/preview.h"
-#include "viewer/preview_form.h"
+#include "report/report_builder.h"
+#include "report/viewer_services.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace {
 
@@ -28,8 +29,61 @@ TfrReport::TfrReport(QObject* owner)
 
 TfrReport::~TfrReport()
 {
+    // A pane that holds this report's pages lets go of them before they lose their report.
+    if (preview_) {
+        TfrPreviewPane* pane = std::exchange(preview_, nullptr);
+        std::erase(pane->referringReports_, this);
+        pane->ReportRemoved(this);
+    }
     PreparedPages.reset();
     DesignPages.reset();
+}
+
+TfrPreviewPane::~TfrPreviewPane()
+{
+    for (TfrReport* report : std::exchange(referringReports_, {}))
+        report->Notification(this, opRemove);
+}
+
+void TfrReport::SetPreview(TfrPreviewPane* pane)
+{
+    if (preview_ == pane)
+        return;
+    if (preview_)
+        std::erase(preview_->referringReports_, this);
+    preview_ = pane;
+    if (preview_)
+        preview_->referringReports_.push_back(this);
+}
+
+void TfrReport::Notification(const void* component, TOperation operation)
+{
+    if (operation != opRemove || component == nullptr)
+        return;
+    if (component == static_cast<const void*>(Dataset))
+        Dataset = nullptr;
+    if (component == static_cast<const void*>(preview_)) {
+        // The pane is going: it has already taken this report off its list.
+        preview_ = nullptr;
+    }
+}
+
+bool TfrReport::BuildFromTemplate()
+{
+    TfrReportBuilder* builder = Engine().ReportBuilder.get();
+    return builder && builder->BuildFromTemplate(*this);
+}
+
+void TfrReport::BuildPages()
+{
+    if (TfrReportBuilder* builder = Engine().ReportBuilder.get())
+        builder->BuildPages(*this);
+}
+
+void TfrReport::Clear()
+{
+    DesignPages->Clear();
+    DoublePassReport = false;
 }
 
 void TfrReport::OpenPreparedFile(const std::string& fileName)
@@ -134,24 +188,11 @@ void TfrReport::OpenPreview()
     std::string caption = ResourceText(kPreviewCaptionId);
     if (!Title.empty())
         caption += " - " + Title;
-    if (Preview) {
-        Preview->AttachReport(this);
+    if (preview_) {
+        preview_->AttachReport(this);
         return;
     }
-    // Qt has no multiple-document frame to put the window in, so MDIPreview only gives it the normal
-    // window state.
-    auto form = std::make_unique<TfrPreviewForm>();
-    if (MDIPreview)
-        form->setWindowState(Qt::WindowNoState);
-    form->setWindowTitle(FromProgramText(caption));
-    if (ModalPreview) {
-        form->ShowPreview(this);
-    } else {
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        // The window stays open after this call; it belongs to the report until it is closed.
-        TfrPreviewForm* window = form.release();
-        connect(this, &QObject::destroyed, window, &QObject::deleteLater);
-        window->ShowPreview(this);
-    }
+    if (engine.ViewerServices)
+        engine.ViewerServices->ShowPreviewWindow(*this, caption);
     QCoreApplication::processEvents();
 }

@@ -12,7 +12,7 @@
 class TfrBand;
 class TfrPage;
 class TfrPages;
-class TfrPreview;
+class TfrPreviewPane;
 class TfrView;
 class TfrDataset;
 class Variant;
@@ -21,6 +21,8 @@ class QWidget;
 enum TfrReportType : std::uint8_t { rtSimple = 0, rtMultiple = 1 };
 enum TfrPreviewZoom : std::uint8_t { pzDefault = 0, pzPageWidth = 1, pzOnePage = 2, pzTwoPages = 3 };
 enum TfrPageParity : std::uint8_t { parAll = 0, parOdd = 1, parEven = 2 };
+// What happens to a component that another one refers to.
+enum TOperation : std::uint8_t { opInsert = 0, opRemove = 1 };
 
 // Buttons of the preview window's toolbar, as a set of bits.
 using TfrPreviewButtons = unsigned;
@@ -59,6 +61,20 @@ public:
     // The first object of that name, letter case ignored, on any design page.
     TfrView* FindObjectByName(const std::string& name) const;
     void OpenPageInDesigner(int pageIndex) {}
+    // Builds the prepared pages from the template through the engine's builder; false when none was
+    // built (or no builder is installed).
+    bool BuildFromTemplate();
+    // Prepares the design pages and forms them into prepared pages; a composite report builds its
+    // member reports instead.
+    virtual void BuildPages();
+    // Clears the template: the design pages and the dictionary, and the double-pass setting.
+    void Clear();
+    // Forgets Dataset or Preview when that component is being removed.
+    void Notification(const void* component, TOperation operation);
+
+    // The pane to show pages in (not owned). The pane clears it when it goes.
+    TfrPreviewPane* Preview() const { return preview_; }
+    void SetPreview(TfrPreviewPane* pane);
 
     // Gives the pages to a preview and keeps an empty list meanwhile.
     std::unique_ptr<TfrEMFPages> TakePreparedPages();
@@ -76,7 +92,6 @@ public:
     bool ModalPreview = true;
     bool ModifyPrepared = true;
     bool StoreInDFM = false;
-    TfrPreview* Preview = nullptr;
     TfrPreviewButtons PreviewButtons = preview_button::pbZoom | preview_button::pbLoad | preview_button::pbSave |
                                        preview_button::pbPrint | preview_button::pbFind |
                                        preview_button::pbHelp | preview_button::pbExit;
@@ -131,4 +146,7 @@ public:
     std::function<void(TfrView* view, Qt::CursorShape& cursor)> OnMouseOverObject;
     std::function<void()> OnPrintReport;
     std::function<void()> OnCustomizeObject;
+
+private:
+    TfrPreviewPane* preview_ = nullptr;
 };

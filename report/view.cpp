@@ -1,6 +1,6 @@
 #include "report/view.h"
 
-#include "building/parser.h"
+#include "building/script/parser.h"
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 #include "report/design_page.h"

@@ -1,17 +1,19 @@
 #pragma once
 // TfrView: what every report object shares (position, flags, frame, fill, text lines, script, tag),
 // and the common part of the object record that every page stream holds, in design and prepared form.
-#include "platform/canvas.h"
+#include "platform/color.h"
+#include "platform/geometry.h"
 #include "platform/stream.h"
 #include "platform/string_list.h"
 #include "report/object.h"
 
-#include <QRegion>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 
+class Canvas;
+class QRegion;
 class TfrBand;
 class TfrDataset;
 

@@ -2,6 +2,7 @@
 // Round(PaperW × ZOOM) by Round(PaperH × ZOOM) pixels (ZOOM 1 by default), the objects placed as the
 // preview places them, and writes OUTDIR/page-1.png, page-2.png, ... Exit status 1 with the error on
 // a damaged file, 2 on wrong arguments.
+#include "barcode/barcode_registration.h"
 #include "platform/canvas.h"
 #include "platform/rounding.h"
 #include "report/engine.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         TfrGlobals engine;
+        RegisterBarcodeObject();
         TfrReport report;
         report.OpenPreparedFile(argv[1]);
         const QDir out(QString::fromLocal8Bit(argv[2]));

@@ -1,5 +1,6 @@
 // make_samples OUTDIR: writes the sample prepared reports shipped in resources/samples/, through the
 // program's own object model and file writer.
+#include "barcode/barcode_registration.h"
 #include "barcode/barcode_view.h"
 #include "platform/codepage.h"
 #include "report/design_page.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         TfrGlobals engine;
+        RegisterBarcodeObject();
         QDir().mkpath(argv[1]);
         const std::string dir = argv[1];
         TfrReport invoice;

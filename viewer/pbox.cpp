@@ -99,7 +99,7 @@ void TfrPBox::PaintOn(Canvas& canvas, const QRegion& saved)
     for (int i = 0; i < pages.Count(); ++i) {
         TfrPreparedPage& page = pages.Items(i);
         const TRect r = onCanvas(page);
-        page.Shown = r.Top > height() || r.Bottom < 0 ? 0 : saved.intersects(r.ToQRect());
+        page.Shown = r.Top > height() || r.Bottom < 0 ? 0 : saved.intersects(ToQRect(r));
         if (page.Shown)
             canvas.ExcludeClipRect(TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
     }

@@ -22,8 +22,16 @@ TfrPreview::TfrPreview(QWidget* owner) : QFrame(owner)
 
 TfrPreview::~TfrPreview()
 {
-    // The hosted window takes its page area and toolbar with it, wherever they sit.
+    // The report owns its pages again; the hosted window takes its page area and toolbar with it,
+    // wherever they sit.
+    HostedForm->ReturnPages();
     HostedForm.reset();
+}
+
+void TfrPreview::ReportRemoved(TfrReport* report)
+{
+    if (HostedForm->Report == report)
+        HostedForm->ForgetReport();
 }
 
 void TfrPreview::SetScrollBars(TScrollStyle style)

@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-class TfrPreview : public QFrame {
+class TfrPreview : public QFrame, public TfrPreviewPane {
     Q_OBJECT
 public:
     explicit TfrPreview(QWidget* owner = nullptr);
@@ -24,10 +24,11 @@ public:
     void SetShowToolbar(bool show);
 
     // Takes the report's pages and shows them from page 1 at the shared zoom.
-    void AttachReport(TfrReport* report);
-    void ReturnPages();
+    void AttachReport(TfrReport* report) override;
+    void ReturnPages() override;
     int CurrentPage() const;
-    void Print();
+    void Print() override;
+    void ReportRemoved(TfrReport* report) override;
     void DoPageChanged();
 
     // A control aligned to the pane's bottom edge, below the page area (a status bar).

@@ -1,21 +1,12 @@
 #include "viewer/preview_errors.h"
 
 #include "platform/codepage.h"
+#include "report/engine.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringDecoder>
 #include <utility>
-
-namespace {
-
-ErrorBoxFunction& Box()
-{
-    static ErrorBoxFunction box;
-    return box;
-}
-
-} // namespace
 
 QString ErrorMessage(const std::exception& error)
 {
@@ -29,8 +20,8 @@ QString ErrorMessage(const std::exception& error)
 
 void ShowErrorBox(const QString& message)
 {
-    if (Box()) {
-        Box()(message);
+    if (EngineStarted() && Engine().ViewerErrorBox) {
+        Engine().ViewerErrorBox(message);
         return;
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,
@@ -45,7 +36,7 @@ void ShowErrorBox(const std::exception& error)
 
 ErrorBoxFunction SetErrorBox(ErrorBoxFunction box)
 {
-    return std::exchange(Box(), std::move(box));
+    return std::exchange(Engine().ViewerErrorBox, std::move(box));
 }
 
 void Guarded(const std::function<void()>& work)

@@ -1,5 +1,6 @@
 #include "viewer/preview_form.h"
 
+#include "platform/canvas.h"
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 #include "report/engine.h"
@@ -26,21 +27,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-
-std::function<bool(TfrPreviewForm&, TfrPrintChoice&)> TfrPreviewForm::PrintDialogHook;
-std::function<void(TfrReport&, const TfrPrintChoice&)> TfrPreviewForm::PrintJobHook;
-
-double& SharedZoom()
-{
-    static double zoom = 1.0;
-    return zoom;
-}
-
-TfrPreviewFit& SharedFit()
-{
-    static TfrPreviewFit fit = pvFixed;
-    return fit;
-}
 
 namespace {
 
@@ -325,9 +311,20 @@ void TfrPreviewForm::closeEvent(QCloseEvent* event)
 
 void TfrPreviewForm::TakePages(TfrReport* report)
 {
+    QObject::disconnect(reportGone_);
     Report = report;
     Pages.reset();
     Pages = report->TakePreparedPages();
+    reportGone_ = connect(report, &QObject::destroyed, this, [this] { ForgetReport(); });
+}
+
+void TfrPreviewForm::ForgetReport()
+{
+    QObject::disconnect(reportGone_);
+    Report = nullptr;
+    Pages.reset();
+    FormResize();
+    PBox->update();
 }
 
 void TfrPreviewForm::ReturnPages()
@@ -368,9 +365,9 @@ void TfrPreviewForm::ConfigureToolbar()
     N6->setVisible(false);
     N7->setVisible(false);
     switch (Report->InitialZoom) {
-    case pzPageWidth: SharedFit() = pvPageWidth; break;
-    case pzOnePage: SharedFit() = pvWholePage; break;
-    case pzTwoPages: SharedFit() = pvTwoPages; break;
+    case pzPageWidth: Engine().SharedFit = pvPageWidth; break;
+    case pzOnePage: Engine().SharedFit = pvWholePage; break;
+    case pzTwoPages: Engine().SharedFit = pvTwoPages; break;
     case pzDefault: break;
     }
     ApplyGrayedButtons(Report->GrayedButtons);
@@ -403,8 +400,8 @@ void TfrPreviewForm::CheckZoomItem()
 
 void TfrPreviewForm::Init(bool resetPosition)
 {
-    Zoom = SharedZoom();
-    Fit = SharedFit();
+    Zoom = Engine().SharedZoom;
+    Fit = Engine().SharedFit;
     CheckZoomItem();
     if (resetPosition) {
         CurrentPage = 1;
@@ -635,8 +632,8 @@ void TfrPreviewForm::N3Click(QAction* item)
     item->setChecked(true);
     HScrollBar->setValue(0);
     FormResize();
-    SharedZoom() = Zoom;
-    SharedFit() = Fit;
+    Engine().SharedZoom = Zoom;
+    Engine().SharedFit = Fit;
     PBox->update();
 }
 
@@ -714,14 +711,16 @@ void TfrPreviewForm::PrintBtnClick()
     TfrPrintChoice choice;
     choice.Copies = Report->DefaultCopies;
     choice.Collate = Report->DefaultCollate;
-    if (Report->ShowPrintDialog && (!PrintDialogHook || !PrintDialogHook(*this, choice)))
+    TfrViewerServices* viewer = Engine().ViewerServices.get();
+    if (!viewer)
+        return;
+    if (Report->ShowPrintDialog && !viewer->AskPrintChoice(*Report, CurrentPage, choice))
         return;
     TfrReport* report = Report;
     ReturnPages();
     // The pages come back whether the job succeeds or not, so that the pane never ends up empty.
     try {
-        if (PrintJobHook)
-            PrintJobHook(*report, choice);
+        viewer->PrintPrepared(*report, choice);
     } catch (...) {
         TakePages(report);
         Init(false);

@@ -3,6 +3,7 @@
 // visible ones on its page canvas, scrolls and tracks the current page. It serves stand-alone, or
 // hidden inside a preview pane that borrows its page area (preview.h).
 #include "report/report.h"
+#include "report/viewer_services.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -23,20 +24,9 @@ class TfrSpeedButton;
 class TfrTBButton;
 class TfrTBSeparator;
 
-enum TfrPreviewFit : std::uint8_t { pvFixed = 0, pvPageWidth = 1, pvWholePage = 2, pvTwoPages = 3 };
-
-// The zoom (screen pixels per report unit) and fit mode shared by all preview windows and panes: a
-// window starts from them and writes its own back when the user picks a zoom.
-double& SharedZoom();
-TfrPreviewFit& SharedFit();
-
-// What the print dialog chose for one print job.
-struct TfrPrintChoice {
-    std::string PageList; // empty for all pages
-    int Copies = 1;
-    bool Collate = true;
-    TfrPageParity PageSet = parAll;
-};
+// The zoom (screen pixels per report unit) and fit mode shared by all preview windows and panes live
+// in the engine (SharedZoom, SharedFit): a window starts from them and writes its own back when the
+// user picks a zoom.
 
 class TfrPreviewForm : public QDialog {
     Q_OBJECT
@@ -52,6 +42,8 @@ public:
     void TakePages(TfrReport* report);
     // The report holds its pages again; the window holds none.
     void ReturnPages();
+    // The report is going: its pages go with it and the window shows none.
+    void ForgetReport();
     void ConfigureToolbar();
     // Which buttons show, as the report's PreviewButtons and the toolbar's place say.
     void UpdateToolbarButtons();
@@ -88,13 +80,8 @@ public:
     void ExitBtnClick() {}
     void EditBtnClick() {}
 
-    // The print dialog: shown modally with choice preset, true when confirmed. Unset: nothing is
-    // printed while the report asks for a dialog.
-    static std::function<bool(TfrPreviewForm& form, TfrPrintChoice& choice)> PrintDialogHook;
-    // The report's print job over its own pages.
-    static std::function<void(TfrReport& report, const TfrPrintChoice& choice)> PrintJobHook;
-
-    TfrReport* Report = nullptr;
+    // The report whose pages are held; it clears itself when the report is freed.
+    QPointer<TfrReport> Report;
     std::unique_ptr<TfrEMFPages> Pages;
     int CurrentPage = 1;
     double Zoom = 1.0;
@@ -180,4 +167,5 @@ private:
     class WheelTakeover;
     std::unique_ptr<WheelTakeover> wheel_;
     bool closing_ = false;
+    QMetaObject::Connection reportGone_;
 };

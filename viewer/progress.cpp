@@ -3,13 +3,16 @@
 #include "platform/codepage.h"
 #include "report/locale.h"
 #include "report/report.h"
+#include "report/engine.h"
 #include "viewer/preview_errors.h"
+#include "viewer/viewer_services.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -24,12 +27,6 @@ QLabel* CentredLabel(QWidget* parent, int top)
     label->setGeometry(20, top, 237, 13);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     return label;
-}
-
-std::unique_ptr<TfrProgressForm>& ProgressWindowInstance()
-{
-    static std::unique_ptr<TfrProgressForm> window;
-    return window;
 }
 
 } // namespace
@@ -104,11 +101,8 @@ void TfrProgressForm::SetProgressText(const std::string& text)
 
 TfrProgressForm& ProgressWindow()
 {
-    std::unique_ptr<TfrProgressForm>& window = ProgressWindowInstance();
-    if (!window) {
-        window = std::make_unique<TfrProgressForm>();
-        // Freed while the application still exists, as a widget must be.
-        qAddPostRoutine([] { ProgressWindowInstance().reset(); });
-    }
-    return *window;
+    auto* viewer = dynamic_cast<ViewerServices*>(Engine().ViewerServices.get());
+    if (!viewer)
+        throw std::logic_error("The viewer's services are not installed");
+    return viewer->ProgressWindow();
 }

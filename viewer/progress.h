@@ -45,5 +45,5 @@ private:
     bool cancelled_ = false;
 };
 
-// The one progress window of the run, created on first use and freed when the application ends.
+// The progress window of the engine's viewer services (viewer/viewer_services.h).
 TfrProgressForm& ProgressWindow();

@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, WindowsHaveTheirCaptionsAndLayout)
         EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
         EXPECT_EQ(!b.button->icon().isNull(), b.glyph) << b.caption;
     }
-    EXPECT_EQ(form.frReport1->Preview, form.frPreview1);
+    EXPECT_EQ(form.frReport1->Preview(), static_cast<TfrPreviewPane*>(form.frPreview1));
     EXPECT_FALSE(form.frReport1->RebuildPrinter);
     EXPECT_EQ(form.frReport1->PreviewButtons & preview_button::pbPageSetup, 0u);
 

@@ -1,4 +1,5 @@
 // A prepared page holding a barcode prints: the sheet the printer receives scans as the barcode's text.
+#include "barcode/barcode_registration.h"
 #include "barcode/barcode_view.h"
 #include "platform/printer_recording.h"
 #include "report/design_page.h"
@@ -45,6 +46,7 @@ TEST(BarcodeObjectPrinting, APageHoldingABarcodePrintsReadably)
         GTEST_SKIP() << "zbarimg is not installed";
     RecordingPrinterDevice* device = nullptr;
     TfrGlobals engine(RecordingSystem(device));
+    RegisterBarcodeObject();
     TfrReport report;
     report.ShowProgress = false;
 

@@ -1,5 +1,5 @@
 // The expression parser: postfix form, values, callbacks, nesting, readers and error messages.
-#include "building/parser.h"
+#include "building/script/parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Variable lists: case-insensitive names, unsorted and sorted order, out-of-range indexes.
-#include "building/variables.h"
+#include "building/script/variables.h"
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>

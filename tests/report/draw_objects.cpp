@@ -1,5 +1,6 @@
 // The pixels of report objects: scaling, fills, frame edges at zoom 1 and 1.5, dashed and double
 // edges, line objects, subreport boxes, dialog controls, text clipping; and band alignment.
+#include "platform/canvas.h"
 #include "report/band_view.h"
 #include "report/control_view.h"
 #include "report/design_page.h"

@@ -1,6 +1,6 @@
 // The engine's start-up objects, localised tables and texts, and the two control helpers.
-#include "building/parser.h"
-#include "building/variables.h"
+#include "building/script/parser.h"
+#include "building/script/variables.h"
 #include "report/builtin_constants.h"
 #include "report/control_helpers.h"
 #include "report/engine.h"
@@ -44,17 +44,22 @@ TEST(Locale, TextsByNumber)
 
 TEST(Locale, LongTextsAreCutAndTheHookComesFirst)
 {
+    TfrGlobals engine;
+    const StringTable table = StringTable::Parse("# comment\n1\t" + std::string(1500, 'y') + "\n2\ta\\tb\\\\c\\n\n");
     TfrLocale& locale = LocaleObject();
+    locale.Table = &table;
+    EXPECT_EQ(ResourceText(1), std::string(1023, 'y')) << "a text from the table is cut at 1023 characters";
+    EXPECT_EQ(ResourceText(2), "a\tb\\c\n");
     locale.LocalizeHook = [](int id, std::string& text) {
-        if (id == 1)
+        if (id == 3)
             text = std::string(2000, 'x');
     };
-    EXPECT_EQ(ResourceText(1).size(), 2000u) << "a hook's answer is taken as it is";
-    EXPECT_EQ(Utf8(ResourceText(55007)), "Виртуальный принтер") << "an empty answer falls back to the table";
-    FreeLocaleObject();
+    EXPECT_EQ(ResourceText(3).size(), 2000u) << "a hook's answer is taken as it is";
+    EXPECT_EQ(ResourceText(1).size(), 1023u) << "an empty answer falls back to the table";
+    engine.LocaleObject.reset();
     EXPECT_FALSE(LocaleObject().LocalizeHook);
+    EXPECT_EQ(Utf8(ResourceText(55007)), "Виртуальный принтер");
 
-    const StringTable table = StringTable::Parse("# comment\n1\t" + std::string(1500, 'y') + "\n2\ta\\tb\\\\c\\n\n");
     ASSERT_NE(table.Find(1), nullptr);
     EXPECT_EQ(*table.Find(2), "a\tb\\c\n");
     EXPECT_EQ(table.Find(3), nullptr);

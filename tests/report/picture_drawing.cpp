@@ -1,7 +1,7 @@
 // The picture object drawn: where the graphic lands for each combination of stretched, aspect kept
 // and centred, with a bitmap, a JPEG image and an enhanced metafile; what a printer gets; blob
 // fields; the blob-type constants.
-#include "building/variables.h"
+#include "building/script/variables.h"
 #include "platform/stream.h"
 #include "report/engine.h"
 #include "report/picture.h"

@@ -8,6 +8,7 @@
 #include "report/engine.h"
 #include "viewer/print_dialog.h"
 #include "viewer/progress.h"
+#include "viewer/viewer_services.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -48,6 +49,7 @@ class PrintJob : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        InstallViewerServices(engine);
         report.ShowProgress = false;
         report.Title = "Job";
         // The page reached goes into the device's log, so that the log says which page each sheet holds.

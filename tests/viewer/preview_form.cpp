@@ -2,6 +2,7 @@
 // exact sizes in report units.
 #include "viewer/preview_form.h"
 
+#include "platform/color.h"
 #include "platform/codepage.h"
 #include "report/engine.h"
 #include "tests/viewer/preview_fixture.h"
@@ -25,8 +26,8 @@ class PreviewFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SharedZoom() = 1.0;
-        SharedFit() = pvFixed;
+        Engine().SharedZoom = 1.0;
+        Engine().SharedFit = pvFixed;
     }
 
     // Shows pages of the given sizes (report units) on a page canvas of the given size.
@@ -34,8 +35,8 @@ protected:
     {
         preview_fixture::Load(*report.PreparedPages, PreparedFile(std::vector<QSize>(sizes.size(), QSize(2100, 2970))));
         preview_fixture::SetPageSizes(*report.PreparedPages, sizes);
-        SharedZoom() = zoom;
-        SharedFit() = fit;
+        Engine().SharedZoom = zoom;
+        Engine().SharedFit = fit;
         form = std::make_unique<TfrPreviewForm>();
         form->setWindowState(Qt::WindowNoState);
         // The toolbar takes 33 pixels, the bottom strip 18 and the right strip 16.
@@ -281,12 +282,12 @@ TEST_F(PreviewFormTest, RightClickOpensTheZoomMenuAndAPickedZoomIsShared)
     EXPECT_DOUBLE_EQ(form->Zoom, 0.5);
     EXPECT_TRUE(form->N501->isChecked());
     EXPECT_EQ(Page(0).ScreenRect, (TRect{10, 10, 160, 210}));
-    EXPECT_DOUBLE_EQ(SharedZoom(), 0.5);
+    EXPECT_DOUBLE_EQ(Engine().SharedZoom, 0.5);
 
     form->N1->trigger();
     EXPECT_EQ(form->Fit, pvPageWidth);
     EXPECT_DOUBLE_EQ(form->Zoom, 2.0);
-    EXPECT_EQ(SharedFit(), pvPageWidth);
+    EXPECT_EQ(Engine().SharedFit, pvPageWidth);
 
     // The next window starts from the zoom picked here.
     TfrReport second;
@@ -309,7 +310,7 @@ TEST_F(PreviewFormTest, InitialZoomOfTheReportSetsTheSharedFit)
     for (const auto& row : rows) {
         report.InitialZoom = row.initial;
         window.ConfigureToolbar();
-        EXPECT_EQ(SharedFit(), row.fit) << int(row.initial);
+        EXPECT_EQ(Engine().SharedFit, row.fit) << int(row.initial);
     }
 }
 

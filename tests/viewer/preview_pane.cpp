@@ -2,9 +2,11 @@
 // report's, takes over the holding window's wheel, and hands its pages over for printing.
 #include "viewer/preview.h"
 
+#include "platform/color.h"
 #include "platform/printer_recording.h"
 #include "report/engine.h"
 #include "tests/viewer/preview_fixture.h"
+#include "tests/viewer/scripted_viewer.h"
 #include "viewer/pbox.h"
 #include "viewer/toolbar.h"
 
@@ -32,10 +34,11 @@ std::unique_ptr<PrinterSystem> OnePrinter()
 // A window holding a pane below a label, as the main window holds its pane below the buttons.
 class PreviewPaneTest : public ::testing::Test {
 protected:
-    explicit PreviewPaneTest(std::unique_ptr<PrinterSystem> printers = nullptr) : engine(std::move(printers))
+    explicit PreviewPaneTest(std::unique_ptr<PrinterSystem> printers = nullptr)
+        : engine(std::move(printers)), viewer(InstallScriptedViewer(engine))
     {
-        SharedZoom() = 1.0;
-        SharedFit() = pvFixed;
+        engine.SharedZoom = 1.0;
+        engine.SharedFit = pvFixed;
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         label = new QLabel(QStringLiteral("above"), &window);
@@ -56,6 +59,7 @@ protected:
     TfrPreviewForm& Hosted() { return *pane->HostedForm; }
 
     TfrGlobals engine;
+    ScriptedViewer& viewer;
     TfrReport first;
     TfrReport second;
     QWidget window;
@@ -181,23 +185,67 @@ TEST_F(PreviewPaneTest, KeysDoNotReachTheKeyMapInAPane)
 TEST_F(PreviewPaneTest, PrintingDoesNothingWithoutAPrinter)
 {
     bool asked = false;
-    TfrPreviewForm::PrintDialogHook = [&](TfrPreviewForm&, TfrPrintChoice&) { return asked = true; };
+    viewer.AskHook = [&](TfrReport&, int, TfrPrintChoice&) { return asked = true; };
     Fill(first, {QSize(300, 400)});
     pane->AttachReport(&first);
     pane->Print();
     EXPECT_FALSE(asked);
     EXPECT_TRUE(Hosted().HasPages());
-    TfrPreviewForm::PrintDialogHook = nullptr;
+}
+
+// Either side may go first: the report forgets a freed pane, and a pane forgets a freed report with
+// the pages it borrowed (AddressSanitizer sees any read of freed memory).
+TEST_F(PreviewPaneTest, FreeingThePaneFirstGivesThePagesBackAndTheReportForgetsIt)
+{
+    Fill(first, std::vector<QSize>(2, QSize(300, 400)));
+    first.SetPreview(pane);
+    first.OpenPreview();
+    ASSERT_EQ(first.PreparedPages->Count(), 0);
+    delete pane;
+    pane = nullptr;
+    EXPECT_EQ(first.Preview(), nullptr);
+    EXPECT_EQ(first.PreparedPages->Count(), 2) << "the pages are the report's again";
+
+    // Showing again opens a window of the report's own.
+    first.ModalPreview = false;
+    first.OpenPreview();
+    TfrPreviewForm* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<TfrPreviewForm*>(widget); form && form->isVisible())
+            shown = form;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Pages->Count(), 2);
+    shown->close();
+}
+
+TEST_F(PreviewPaneTest, FreeingTheReportFirstEmptiesThePane)
+{
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "report names the pane" : "pane attached directly");
+        auto report = std::make_unique<TfrReport>();
+        Fill(*report, std::vector<QSize>(3, QSize(300, 400)));
+        if (named) {
+            report->SetPreview(pane);
+            report->OpenPreview();
+        } else {
+            pane->AttachReport(report.get());
+        }
+        ASSERT_TRUE(Hosted().HasPages());
+        report.reset();
+        EXPECT_FALSE(Hosted().HasPages());
+        EXPECT_EQ(Hosted().Report, nullptr);
+        // Nothing is handed back to, or printed for, the report that went.
+        pane->ReturnPages();
+        pane->Print();
+        QImage image(pane->size(), QImage::Format_RGB32);
+        pane->render(&image);
+    }
 }
 
 class PreviewPanePrintTest : public PreviewPaneTest {
 protected:
     PreviewPanePrintTest() : PreviewPaneTest(OnePrinter()) {}
-    void TearDown() override
-    {
-        TfrPreviewForm::PrintDialogHook = nullptr;
-        TfrPreviewForm::PrintJobHook = nullptr;
-    }
 };
 
 TEST_F(PreviewPanePrintTest, TheReportPrintsItsOwnPagesAndThePaneTakesThemBack)
@@ -223,14 +271,14 @@ TEST_F(PreviewPanePrintTest, TheReportPrintsItsOwnPagesAndThePaneTakesThemBack)
         Hosted().PgDownClick();
         TfrEMFPages* pages = Hosted().Pages.get();
 
-        TfrPreviewForm::PrintDialogHook = [&](TfrPreviewForm& form, TfrPrintChoice& choice) {
+        viewer.AskHook = [&](TfrReport&, int currentPage, TfrPrintChoice& choice) {
             EXPECT_EQ(choice.Copies, 3);
             EXPECT_FALSE(choice.Collate);
-            choice.PageList = std::to_string(form.CurrentPage);
+            choice.PageList = std::to_string(currentPage);
             return c.confirm;
         };
         bool printed = false;
-        TfrPreviewForm::PrintJobHook = [&](TfrReport& report, const TfrPrintChoice& choice) {
+        viewer.PrintHook = [&](TfrReport& report, const TfrPrintChoice& choice) {
             printed = true;
             EXPECT_EQ(&report, &first);
             EXPECT_EQ(report.PreparedPages.get(), pages) << "the report holds its pages while it prints";
@@ -243,7 +291,7 @@ TEST_F(PreviewPanePrintTest, TheReportPrintsItsOwnPagesAndThePaneTakesThemBack)
         EXPECT_EQ(pane->CurrentPage(), 2);
         EXPECT_DOUBLE_EQ(Hosted().Zoom, 0.5);
         EXPECT_EQ(Hosted().VScrollBar->value(), pages->Items(1).ScreenRect.Top - 10);
-        SharedZoom() = 1.0;
+        engine.SharedZoom = 1.0;
     }
 }
 
@@ -252,7 +300,7 @@ TEST_F(PreviewPanePrintTest, AFailedJobStillGivesThePagesBack)
     first.ShowPrintDialog = false;
     Fill(first, {QSize(300, 400)});
     pane->AttachReport(&first);
-    TfrPreviewForm::PrintJobHook = [](TfrReport&, const TfrPrintChoice&) { throw std::runtime_error("jammed"); };
+    viewer.PrintHook = [](TfrReport&, const TfrPrintChoice&) { throw std::runtime_error("jammed"); };
     EXPECT_THROW(pane->Print(), std::runtime_error);
     EXPECT_TRUE(Hosted().HasPages());
     EXPECT_EQ(first.PreparedPages->Count(), 0);

@@ -1,4 +1,4 @@
-#include "building/variables.h"
+#include "building/script/variables.h"
 
 #include "platform/codepage.h"
 

@@ -1,4 +1,4 @@
-#include "building/parser.h"
+#include "building/script/parser.h"
 
 #include "platform/codepage.h"
 #include "platform/rounding.h"

@@ -1,0 +1,30 @@
+#pragma once
+// The viewer's side of what the report component asks of it: preview windows, the print dialog, the
+// print job and the progress window. Installed in the engine once at start-up.
+#include "report/viewer_services.h"
+
+#include <memory>
+
+class TfrGlobals;
+class TfrProgressForm;
+
+class ViewerServices : public TfrViewerServices {
+public:
+    ViewerServices();
+    ~ViewerServices() override;
+
+    void ShowPreviewWindow(TfrReport& report, const std::string& caption) override;
+    bool AskPrintChoice(TfrReport& report, int currentPage, TfrPrintChoice& choice) override;
+    void PrintPrepared(TfrReport& report, const TfrPrintChoice& choice) override;
+    void RunInProgressWindow(TfrReport& report, const std::string& caption, const std::string& prefix,
+                             const std::function<void()>& job) override;
+
+    // The engine's progress window, made with the services and freed with them.
+    TfrProgressForm& ProgressWindow() { return *progressWindow_; }
+
+private:
+    std::unique_ptr<TfrProgressForm> progressWindow_;
+};
+
+// Gives the engine the viewer's services (replacing any installed before).
+void InstallViewerServices(TfrGlobals& engine);
