@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "barcode/barcode_registration.h"
+#include "building/engine_start.h"
 #include "platform/printer_cups.h"
 #include "report/engine.h"
 #include "viewer/viewer_services.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     WindowPlacementScope placement;
     TfrGlobals engine(CreateCupsPrinterSystem());
     InstallViewerServices(engine);
+    StartBuildingEngine(engine);
     // The barcode module starts after the report engine's objects exist.
     RegisterBarcodeObject();
     TForm1 mainWindow;

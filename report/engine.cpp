@@ -1,5 +1,6 @@
 #include "report/engine.h"
 
+#include "building/script/interpreter.h"
 #include "building/script/parser.h"
 #include "building/script/variables.h"
 #include "report/builtin_constants.h"
@@ -92,6 +93,7 @@ TfrGlobals::TfrGlobals(std::unique_ptr<PrinterSystem> platformPrinter)
         MeasureBitmap = std::make_unique<QImage>(8, 8, QImage::Format_RGB32);
         MeasureBitmap->fill(Qt::white);
         SharedParser = std::make_unique<TfrParser>();
+        SharedInterpreter = std::make_unique<TfrInterpretator>();
         ScriptVariables = std::make_unique<TfrVariables>();
         ScriptVariables->SetSortedNames(true);
         BuiltInConstants = MakeBuiltInConstants();
@@ -123,6 +125,7 @@ TfrGlobals::~TfrGlobals()
         // Freeing the forms must not keep the rest from being freed.
     }
     SharedParser.reset();
+    SharedInterpreter.reset();
     ScriptVariables.reset();
     BuiltInConstants.reset();
     PageCompressor.reset();

@@ -24,6 +24,7 @@ class TfrViewerServices;
 class TfrPrinter;
 class TfrCompressor;
 class TfrParser;
+class TfrInterpretator;
 class TfrVariables;
 class TfrReport;
 class TfrPage;
@@ -87,6 +88,8 @@ public:
     std::unique_ptr<QImage> CheckerBitmap;
     std::unique_ptr<QImage> MeasureBitmap;
     std::unique_ptr<TfrParser> SharedParser;
+    // A plain interpreter until the building engine's start-up puts the report's in its place.
+    std::unique_ptr<TfrInterpretator> SharedInterpreter;
     std::unique_ptr<TfrVariables> ScriptVariables;
     std::unique_ptr<TfrVariables> BuiltInConstants;
     std::unique_ptr<TfrCompressor> PageCompressor;

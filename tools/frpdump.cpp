@@ -1,6 +1,7 @@
 // frpdump FILE: one line per page of a prepared-report file with its paper settings, then one line per
 // object with its class, bounds (report units) and text. Exit status 1 with the error on a damaged file.
 #include "barcode/barcode_registration.h"
+#include "building/engine_start.h"
 #include "platform/codepage.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         TfrGlobals engine;
+        StartBuildingEngine(engine);
         RegisterBarcodeObject();
         TfrReport report;
         report.OpenPreparedFile(argv[1]);

@@ -3,6 +3,7 @@
 // preview places them, and writes OUTDIR/page-1.png, page-2.png, ... Exit status 1 with the error on
 // a damaged file, 2 on wrong arguments.
 #include "barcode/barcode_registration.h"
+#include "building/engine_start.h"
 #include "platform/canvas.h"
 #include "platform/rounding.h"
 #include "report/engine.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         TfrGlobals engine;
+        StartBuildingEngine(engine);
         RegisterBarcodeObject();
         TfrReport report;
         report.OpenPreparedFile(argv[1]);

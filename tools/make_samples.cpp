@@ -2,6 +2,7 @@
 // program's own object model and file writer.
 #include "barcode/barcode_registration.h"
 #include "barcode/barcode_view.h"
+#include "building/engine_start.h"
 #include "platform/codepage.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         TfrGlobals engine;
+        StartBuildingEngine(engine);
         RegisterBarcodeObject();
         QDir().mkpath(argv[1]);
         const std::string dir = argv[1];
