@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libjpeg-dev libuemf-dev libsqlite3-dev libicu-dev libcups2-dev
   fontconfig fonts-liberation2
-  libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev liblua5.4-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
   zbar-tools poppler-utils xvfb xauth emf2svg librsvg2-bin
 )
