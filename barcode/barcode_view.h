@@ -36,6 +36,7 @@ public:
     // number outside 0 to 22 raises StreamError.
     void LoadFromStream(Stream& stream) override;
     void SaveToStream(Stream& stream) override;
+    void WriteXml(TfrXmlElement& element) override;
 
     void BuildPropertyList() override;
 

@@ -24,6 +24,7 @@ public:
     std::string ClassName() const override { return "TfrBandView"; }
     void LoadFromStream(Stream& stream) override;
     void SaveToStream(Stream& stream) override;
+    void WriteXml(TfrXmlElement& element) override;
 
     void BuildPropertyList() override;
     void AssignProperty(const std::string& name, const Variant& value) override;

@@ -4,6 +4,7 @@
 // the QApplication (tests create their own); Engine() gives the current one.
 #include "platform/printer_device.h"
 #include "platform/string_list.h"
+#include "report/export_registry.h"
 
 #include <array>
 #include <cstdint>
@@ -99,6 +100,8 @@ public:
     std::unique_ptr<TfrViewerServices> ViewerServices;
     // Installed by the building engine at start-up; none where reports are only shown and printed.
     std::unique_ptr<TfrReportBuilder> ReportBuilder;
+    // The export filters registered in this run (none in the program itself).
+    TfrExportFilters ExportFilters;
     // The add-in object classes registered in this run.
     std::unique_ptr<TfrAddInRegistry> AddInRegistry;
     // Created by the first text request, freed first at shut-down.

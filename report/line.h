@@ -9,6 +9,7 @@ public:
 
     std::string ClassName() const override { return "TfrLineView"; }
     void BuildPropertyList() override;
+    void WriteXml(TfrXmlElement& element) override;
 
     // The line as one frame edge: along the top when wider than high, else along the left. The
     // object keeps the orientation it took (Height or Width 0, FrameTyp frftTop or frftLeft).

@@ -97,6 +97,9 @@ public:
     void Draw(Canvas& canvas) override;
     // Places the block of wrapped lines in DrawRect and outputs them.
     void PaintLines();
+    // The object, then each wrapped line, to the export filter: drawn in export mode, nothing painted.
+    void ExportObject() override;
+    void WriteXml(TfrXmlElement& element) override;
 
     StoredFont Font;
     std::string LastPrintedText;

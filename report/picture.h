@@ -37,6 +37,7 @@ public:
     std::string ClassName() const override { return "TfrPictureView"; }
     void LoadFromStream(Stream& stream) override;
     void SaveToStream(Stream& stream) override;
+    void WriteXml(TfrXmlElement& element) override;
 
     void BuildPropertyList() override;
     void AssignProperty(const std::string& name, const Variant& value) override;

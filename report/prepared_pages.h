@@ -73,6 +73,9 @@ public:
     void StorePageObjects(int index);
     // Draws the page's objects scaled into rect; frees them when the page is not shown.
     void Draw(int index, Canvas& canvas, const TRect& rect);
+    // Hands every object of the page's stream to the export filter, each read into an object of its
+    // own; BuiltPage is neither used nor built (export.cpp).
+    void ExportPage(int index);
     // Raises OnObjectClick or OnMouseOverObject for the topmost object under point (report units from
     // the page's top-left corner); true when a handler ran.
     bool DispatchObjectMouse(int index, QPoint point, bool isClick, Qt::CursorShape& cursor);

@@ -7,6 +7,7 @@
 #include "report/message_box.h"
 #include "report/report_builder.h"
 #include "report/viewer_services.h"
+#include "report/xml_form.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -86,6 +87,14 @@ void TfrReport::Clear()
     DoublePassReport = false;
 }
 
+void TfrReport::SaveToStream(Stream& stream)
+{
+    Engine().ActiveReport = this;
+    if (!SaveAsXml)
+        throw StreamError("Report templates are written only in the XML report form (SaveAsXml)");
+    SaveToXml(*this, stream);
+}
+
 void TfrReport::OpenPreparedFile(const std::string& fileName)
 {
     // The file is released whether or not it could be read.
@@ -139,7 +148,7 @@ void TfrReport::DoProgress(int n)
     TfrGlobals& engine = Engine();
     std::string text = ProgressPrefix + "  " + std::to_string(n);
     const bool totalKnown =
-        (engine.TopReport && engine.TopReport->DoublePassReport && engine.TopReport->FinalPass) || ExportRunning;
+        (engine.TopReport && engine.TopReport->DoublePassReport && engine.TopReport->FinalPass) || ExportFilter != nullptr;
     if (totalKnown)
         text += " " + ResourceText(kOfTextId) + " " + std::to_string(engine.TotalPageCount);
     ProgressText = text;

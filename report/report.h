@@ -15,6 +15,7 @@ class TfrPages;
 class TfrPreviewPane;
 class TfrView;
 class TfrDataset;
+class TfrExportFilter;
 class Variant;
 class QWidget;
 
@@ -69,6 +70,17 @@ public:
     virtual void BuildPages();
     // Clears the template: the design pages and the dictionary, and the double-pass setting.
     void Clear();
+    // Writes the template in the XML report form; SaveAsXml must be set, as no other form is written.
+    void SaveToStream(Stream& stream);
+
+    // Export (export.cpp). Exports every prepared page through filter into fileName; the file
+    // appears only when the whole run succeeded, and an existing file is replaced only then.
+    void RunExport(TfrExportFilter& filter, const std::string& fileName);
+    // The export loop: each page's objects to the filter, between its page calls.
+    void ExportPages();
+    // One object, or one line of a text object, to ExportFilter; nothing without one.
+    void ExportObjectData(TfrView& view);
+    void ExportTextLine(const TRect& rect, int x, int y, const std::string& text, int frame, TfrView& view);
     // Forgets Dataset or Preview when that component is being removed.
     void Notification(const void* component, TOperation operation);
 
@@ -109,6 +121,18 @@ public:
     bool PrintCollate = true;
     TfrPageParity PrintPageSet = parAll;
 
+    // Report information of the template; dates are days since 1899-12-30.
+    std::string ReportComment;
+    std::string ReportName;
+    std::string ReportAuthor;
+    std::string VersionMajor;
+    std::string VersionMinor;
+    std::string VersionRelease;
+    std::string VersionBuild;
+    double ReportCreated = 0;
+    double ReportLastChange = 0;
+    std::string ReportPassword;
+
     std::string StoredPrinterName;
     bool BuiltFromTemplate = false;
     bool Terminated = false;
@@ -121,7 +145,9 @@ public:
     std::uint8_t InfoMarker = 0;
     // Set by whoever starts long work: the text before the page number in the progress window.
     std::string ProgressPrefix;
-    bool ExportRunning = false;
+    // The filter of the export that is running, else nullptr (not owned).
+    TfrExportFilter* ExportFilter = nullptr;
+    bool SaveAsXml = false;
     // The progress window's text line as DoProgress last set it, and the window that shows it.
     std::string ProgressText;
     std::function<void(const std::string& text)> OnProgressText;

@@ -11,6 +11,7 @@ public:
     std::string ClassName() const override { return "TfrSubReportView"; }
     void LoadFromStream(Stream& stream) override;
     void SaveToStream(Stream& stream) override;
+    void WriteXml(TfrXmlElement& element) override;
     // A white box with a one-pixel black outline and the object's name; fill and frame settings
     // are not used, and the frame width becomes 1.
     void Draw(Canvas& canvas) override;

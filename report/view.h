@@ -16,6 +16,7 @@ class Canvas;
 class QRegion;
 class TfrBand;
 class TfrDataset;
+class TfrXmlElement;
 
 // The byte that names an object's class in every page stream.
 enum TfrObjectTypeCode : std::uint8_t {
@@ -191,6 +192,13 @@ public:
     // unscaled sums so that adjacent objects meet without gaps.
     int ScaledRight = 0;
     int ScaledBottom = 0;
+
+    // Hands the object to the export filter of the engine's active report (export.cpp).
+    virtual void ExportObject();
+    // Fills element with the object's element of the XML report form (xml_form_objects.cpp): its
+    // class name and the attributes all objects share. A class adds its own after them; an object
+    // that leaves the element's name empty writes no line.
+    virtual void WriteXml(TfrXmlElement& element);
 
     // Named-property access common to all objects.
     void BuildPropertyList() override;
