@@ -131,6 +131,7 @@ TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QDialog(parent)
 
 TfrPreviewForm::~TfrPreviewForm()
 {
+    LeaveHelpMode();
     wheel_.reset();
     // The page area and toolbar may sit in a pane by now; they are this window's wherever they are.
     delete PreviewPanel;
@@ -351,7 +352,7 @@ void TfrPreviewForm::UpdateToolbarButtons()
     frTBSeparator3->setVisible(!FindBtn->isHidden() || !HelpBtn->isHidden());
     const bool printers = PlatformHasPrinters();
     PrintBtn->setEnabled(printers);
-    PageSetupBtn->setEnabled(printers);
+    PageSetupBtn->setEnabled(printers && CanRebuildPages());
 }
 
 void TfrPreviewForm::ConfigureToolbar()
@@ -680,8 +681,13 @@ bool TfrPreviewForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Escape: ExitBtnClick(); return true;
     default: break;
     }
-    if (!ctrl)
-        return key == Qt::Key_F3; // find next comes with the search; the key is taken already
+    if (!ctrl) {
+        if (key != Qt::Key_F3)
+            return false;
+        if (!SearchText.empty())
+            FindNext();
+        return true;
+    }
     switch (key) {
     case Qt::Key_Home: VScrollBar->setValue(0); break;
     case Qt::Key_End:
@@ -716,18 +722,8 @@ void TfrPreviewForm::PrintBtnClick()
         return;
     if (Report->ShowPrintDialog && !viewer->AskPrintChoice(*Report, CurrentPage, choice))
         return;
-    TfrReport* report = Report;
-    ReturnPages();
     // The pages come back whether the job succeeds or not, so that the pane never ends up empty.
-    try {
-        viewer->PrintPrepared(*report, choice);
-    } catch (...) {
-        TakePages(report);
-        Init(false);
-        throw;
-    }
-    TakePages(report);
-    Init(false);
+    WithPagesReturned([&](TfrReport& report) { viewer->PrintPrepared(report, choice); });
 }
 
 bool TfrPreviewForm::eventFilter(QObject* watched, QEvent* event)

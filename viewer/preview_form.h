@@ -4,6 +4,8 @@
 // hidden inside a preview pane that borrows its page area (preview.h).
 #include "report/report.h"
 #include "report/viewer_services.h"
+#include "viewer/preview_dialogs.h"
+#include "viewer/preview_search_form.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -12,14 +14,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
 class QFrame;
 class QKeyEvent;
+class QMouseEvent;
 class QLabel;
 class QScrollBar;
+class RecordingCanvas;
 class TfrPBox;
+class TfrSearchMark;
 class TfrSpeedButton;
 class TfrTBButton;
 class TfrTBSeparator;
@@ -71,14 +77,61 @@ public:
 
     // Prints the held pages: the print dialog, then the report prints them while it holds them again.
     void PrintBtnClick();
-    // Commands that come with the preview's command set; not offered yet.
-    void LoadBtnClick() {}
-    void SaveBtnClick() {}
-    void FindBtnClick() {}
-    void PageSetupBtnClick() {}
-    void HelpBtnClick() {}
-    void ExitBtnClick() {}
+
+    // The toolbar's commands (preview_commands.cpp).
+    //
+    // The open dialog, then LoadFromFile.
+    void LoadBtnClick();
+    // The save dialog with the prepared-report type and the registered export filters' types, then
+    // SaveToFile or the export through the chosen filter.
+    void SaveBtnClick();
+    // The search dialog, then SearchPages.
+    void FindBtnClick();
+    // F3: the search goes on from the last hit, or from the top of the current page after a move.
+    void FindNext();
+    // Qt's page-setup dialog; the report's pages are then built again from its template.
+    void PageSetupBtnClick();
+    // Help mode: the next click on a control pops up its help.
+    void HelpBtnClick();
+    void ExitBtnClick();
+    // Page editing needs a report designer, which this program has none of.
     void EditBtnClick() {}
+
+    // Reads a prepared-report file; the pages shown are replaced only when it was read whole.
+    void LoadFromFile(const QString& fileName);
+    // Writes the pages as a prepared-report file under the name with the extension ".frp".
+    void SaveToFile(const QString& fileName);
+    // From SearchPage on: each page drawn at scale 1 and its text outputs scanned in order; the first
+    // hit becomes the current page, is brought into view and marked.
+    void SearchPages();
+    // Every record of the page's drawing to MatchTextRecord until it finds the text.
+    void EnumPageText(const RecordingCanvas& metafile);
+    // False stops the enumeration: the record is a text output holding SearchText, at or after
+    // SearchRecord.
+    bool MatchTextRecord(const RecordingCanvas& metafile, std::size_t index);
+    // Page setup rebuilds the pages from the report's template, so only pages built from one, with a
+    // building engine installed, can take it.
+    bool CanRebuildPages() const;
+    bool InHelpMode() const { return helpMode_; }
+
+    // Search state, kept between searches.
+    std::string SearchText; // program code page; upper case unless CaseSensitive
+    bool CaseSensitive = false;
+    int SearchPage = 0;   // 0-based page where the next search starts
+    int SearchRecord = 0; // a hit counts from this record of that page on
+    bool Found = false;
+    TRect FoundRect; // the hit's bounds in report units of its page
+    int RecordCounter = 0;
+    TfrSearchMark* SearchMark = nullptr;
+
+    // The dialogs and questions of the commands; tests answer them in place of the user.
+    std::function<QString(QWidget* owner, const QString& filter)> RunOpenDialog = AskOpenFileName;
+    std::function<QString(QWidget* owner, const std::vector<TfrFileType>& types, int& typeIndex)> RunSaveDialog =
+        AskSaveFileName;
+    std::function<bool(QWidget* owner, const QString& fileName)> AskOverwrite = AskReplaceFile;
+    std::function<int(TfrPreviewSearchForm& dialog)> RunSearchDialog = ShowSearchDialog;
+    std::function<bool(QWidget* owner, TfrPageSetupChoice& choice)> RunPageSetupDialog = AskPageSetup;
+    std::function<void(int context, const QPoint& globalPosition)> ShowContextHelp = ShowHelpPopup;
 
     // The report whose pages are held; it clears itself when the report is freed.
     QPointer<TfrReport> Report;
@@ -152,6 +205,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    // In help mode the press that ends it (the window holds the mouse).
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void CreateToolbar();
@@ -164,6 +219,16 @@ private:
     void FormShow();
     void FormClose();
 
+    // The search position after the last hit, or the top of the current page after a move.
+    void ContinueSearch();
+    // Scrolls the hit into view and marks it.
+    void RevealFoundText();
+    // The report holds the pages while work runs on them, and they come back whether it succeeds
+    // or not.
+    void WithPagesReturned(const std::function<void(TfrReport& report)>& work);
+    void LeaveHelpMode();
+
+    bool helpMode_ = false;
     class WheelTakeover;
     std::unique_ptr<WheelTakeover> wheel_;
     bool closing_ = false;
