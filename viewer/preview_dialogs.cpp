@@ -13,6 +13,7 @@
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStringList>
 #include <QWhatsThis>
 
@@ -56,9 +57,13 @@ QString AskSaveFileName(QWidget* owner, const std::vector<TfrFileType>& types, i
 
 bool AskReplaceFile(QWidget* owner, const QString& fileName)
 {
-    const QString question = QStringLiteral("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(fileName));
-    return QMessageBox::question(owner, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QString(),
+                    QStringLiteral("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(fileName)),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool AskPageSetup(QWidget* owner, TfrPageSetupChoice& choice)
