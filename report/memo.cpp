@@ -50,8 +50,11 @@ void TfrMemoView::ExpandText(const TfrMemoExpressionEvaluator& evaluate)
             ExpandedMemo.emplace_back();
             continue;
         }
-        // Joined with the lines so far and split again: a final line break adds no empty line.
-        ExpandedMemo = SplitStringListText(StringListText(ExpandedMemo) + text);
+        // A value may hold line breaks: each part becomes a line of its own, and a final line break
+        // adds no empty line. The lines so far hold no breaks, so they need no second split.
+        StringList parts = SplitStringListText(text);
+        ExpandedMemo.insert(ExpandedMemo.end(), std::make_move_iterator(parts.begin()),
+                            std::make_move_iterator(parts.end()));
     }
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-TfrScriptArgumentEvaluator scriptArgumentEvaluator = nullptr;
-
 constexpr std::size_t kMaxPathPropertyLength = 255;
 
 // "PAGE" followed by a digit addresses a design page by its 1-based number.
@@ -90,15 +88,7 @@ StringList SplitEnumNames(const std::string& text)
     return names;
 }
 
-void SetScriptArgumentEvaluator(TfrScriptArgumentEvaluator evaluator)
-{
-    scriptArgumentEvaluator = evaluator;
-}
-
 Variant EvaluateScriptArgument(const Variant& argument)
 {
-    if (scriptArgumentEvaluator)
-        return scriptArgumentEvaluator(argument.ToString());
-    TfrParser parser;
-    return parser.Evaluate(argument.ToString());
+    return Engine().SharedParser->Evaluate(argument.ToString());
 }

@@ -35,9 +35,6 @@ Variant QueryNamedInteger(std::initializer_list<NamedInteger> entries, const std
 // The text split at ";" into names; a final ";" adds no empty name.
 StringList SplitEnumNames(const std::string& text);
 
-// Evaluates the raw argument text of a script method call ("1 + 2") to its value.
-using TfrScriptArgumentEvaluator = Variant (*)(const std::string& expression);
-// The evaluator the engine's start-up installs over the shared parser, which knows the report's
-// variables; while none is installed, arguments are evaluated by a parser of their own.
-void SetScriptArgumentEvaluator(TfrScriptArgumentEvaluator evaluator);
+// The value of the raw argument text of a script method call ("1 + 2"), computed by the engine's shared
+// parser so that the names of the report being built are known to it.
 Variant EvaluateScriptArgument(const Variant& argument);

@@ -1,6 +1,7 @@
 // Named-property access of report objects: property lists, assigning and reading by name, script
 // methods, and resolving dotted names to items.
 #include "report/report.h"
+#include "building/script/parser.h"
 #include "report/band_view.h"
 #include "report/control_view.h"
 #include "report/design_page.h"
@@ -123,6 +124,23 @@ TEST_F(Properties, ListMethodsOnTheObjectsText)
     EXPECT_EQ(view.Visible, 0xFFFF);
     view.CallMethod("MEMO.CLEAR", Variant(), Variant(), Variant(), result);
     EXPECT_TRUE(view.Memo.empty());
+}
+
+TEST_F(Properties, ListMethodArgumentsKnowTheNamesOfTheSharedParser)
+{
+    engine.SharedParser->OnVariable = [](const std::string& name, Variant& value) {
+        if (name == "TOTAL")
+            value = Variant(41);
+    };
+    TfrView view;
+    Variant result;
+    view.CallMethod("MEMO.ADD", Variant("Total + 1"), Variant(), Variant(), result);
+    view.CallMethod("MEMO.ADD", Variant("Total"), Variant(), Variant(), result);
+    EXPECT_EQ(view.Memo, (StringList{"42", "41"}));
+    view.CallMethod("MEMO.INDEXOF", Variant("Total"), Variant(), Variant(), result);
+    EXPECT_TRUE(result.Identical(Variant(1)));
+    view.CallMethod("MEMO.DELETE", Variant("Total - 41"), Variant(), Variant(), result);
+    EXPECT_EQ(view.Memo, (StringList{"41"}));
 }
 
 TEST_F(Properties, TextObject)
@@ -334,6 +352,10 @@ TEST_F(Properties, TextExpansion)
     const auto evaluate = [](const std::string& expression) -> std::string {
         if (expression == "Lines")
             return "1\r\n2";
+        if (expression == "Broken")
+            return "x\ry\nz\r\n";
+        if (expression == "Break")
+            return "\r\n";
         if (expression == "Self")
             return "[Self]";
         return "<" + expression + ">";
@@ -357,6 +379,17 @@ TEST_F(Properties, TextExpansion)
     memo.Memo = {"a", "", "[Lines]"};
     memo.ExpandText(evaluate);
     EXPECT_EQ(memo.ExpandedMemo, (StringList{"a", "", "1", "2"}));
+    // Every break of a value starts a line; a final break and a value that is only a break add one
+    // line each, never a stray empty one.
+    memo.Memo = {"[Broken]", "[Break]", "b[Broken]", "", "[Lines]c"};
+    memo.ExpandText(evaluate);
+    EXPECT_EQ(memo.ExpandedMemo, (StringList{"x", "y", "z", "", "bx", "y", "z", "", "1", "2c"}));
+    // A long text keeps every line in its place.
+    memo.Memo.assign(5000, "[Lines]");
+    memo.ExpandText(evaluate);
+    ASSERT_EQ(memo.ExpandedMemo.size(), 10000u);
+    EXPECT_EQ(memo.ExpandedMemo[9998], "1");
+    EXPECT_EQ(memo.ExpandedMemo[9999], "2");
     memo.Flags |= memo_flag::kTextOnly;
     memo.ExpandText(evaluate);
     EXPECT_EQ(memo.ExpandedMemo, memo.Memo);
