@@ -1,6 +1,7 @@
 #include "report/page_list.h"
 
 #include "platform/format.h"
+#include "report/report.h"
 
 #include <algorithm>
 #include <string>
@@ -49,4 +50,27 @@ PageSelection ParsePageList(std::string_view text, std::int32_t pageCount)
         }
     }
     return PageSelection::Of(std::move(intervals));
+}
+
+bool PageSetAdmits(TfrPageParity pageSet, std::int64_t pageNo)
+{
+    switch (pageSet) {
+    case parAll: return true;
+    case parOdd: return pageNo % 2 == 1;
+    case parEven: return pageNo % 2 == 0;
+    }
+    return false;
+}
+
+bool SelectsAPage(const PageSelection& selection, TfrPageParity pageSet, std::int32_t pageCount)
+{
+    const std::vector<PageInterval> all{{1, pageCount}};
+    // Two neighbouring numbers hold one of each parity, so no interval needs a longer look.
+    for (const PageInterval& interval : selection.All() ? all : selection.Intervals()) {
+        for (std::int64_t pageNo = interval.First; pageNo <= interval.Last && pageNo <= interval.First + 1; ++pageNo) {
+            if (PageSetAdmits(pageSet, pageNo))
+                return true;
+        }
+    }
+    return false;
 }

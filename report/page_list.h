@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+// All, odd or even pages (report/report.h).
+enum TfrPageParity : std::uint8_t;
+
 // Page numbers First to Last, 1-based, both included.
 struct PageInterval {
     std::int64_t First = 0;
@@ -36,3 +39,9 @@ private:
 // second start counts ("1-3-5" is 3 to 5). Each number is read by the platform's integer conversion,
 // which raises ConvertError for an empty text (two commas in a row, a leading "-") or a non-number.
 PageSelection ParsePageList(std::string_view text, std::int32_t pageCount);
+
+// Whether the page set lets page number pageNo through.
+bool PageSetAdmits(TfrPageParity pageSet, std::int64_t pageNo);
+// Whether any of the selected pages of a report of pageCount pages passes the page set: the print job
+// and the print dialog both refuse a choice that would print nothing.
+bool SelectsAPage(const PageSelection& selection, TfrPageParity pageSet, std::int32_t pageCount);

@@ -20,29 +20,6 @@ constexpr int kPreparingCaptionId = 55203;
 constexpr int kPrintingPageTextId = 55208;
 constexpr int kUntitledTextId = 55209;
 
-bool ParityAdmits(TfrPageParity pageSet, std::int64_t pageNo)
-{
-    switch (pageSet) {
-    case parAll: return true;
-    case parOdd: return pageNo % 2 == 1;
-    case parEven: return pageNo % 2 == 0;
-    }
-    return false;
-}
-
-// Whether any page of the selection passes the page set.
-bool SelectsAPage(const PageSelection& selection, TfrPageParity pageSet, std::int32_t pageCount)
-{
-    const std::vector<PageInterval> all{{1, pageCount}};
-    for (const PageInterval& interval : selection.All() ? all : selection.Intervals()) {
-        for (std::int64_t pageNo = interval.First; pageNo <= interval.Last && pageNo <= interval.First + 1; ++pageNo) {
-            if (ParityAdmits(pageSet, pageNo))
-                return true;
-        }
-    }
-    return false;
-}
-
 // The selection, or an error that says why nothing would be printed.
 PageSelection SelectPages(const std::string& pageList, TfrPageParity pageSet, std::int32_t pageCount)
 {
@@ -103,7 +80,7 @@ public:
 private:
     void PrintOnePage(int i)
     {
-        if (!ParityAdmits(pageSet_, std::int64_t{i} + 1))
+        if (!PageSetAdmits(pageSet_, std::int64_t{i} + 1))
             return;
         TfrPreparedPage& page = pages_.Items(i);
         // A document is begun only for a page it prints, so no job starts with a blank sheet.
@@ -266,7 +243,7 @@ void TfrReport::PrintWithDialog()
     if (ShowPrintDialog) {
         // With no viewer there is no dialog to ask, and nothing is printed unasked.
         TfrViewerServices* viewer = Engine().ViewerServices.get();
-        if (!viewer || !viewer->AskPrintChoice(*this, 0, choice))
+        if (!viewer || !viewer->AskPrintChoice(*this, 0, PreparedPages->Count(), choice))
             return;
     }
     StartPrinting(*this, choice.PageList, choice.Copies, choice.Collate, choice.PageSet);

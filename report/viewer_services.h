@@ -52,9 +52,10 @@ public:
     // A preview window of the report's own, with this caption (program code page), modal when the
     // report's ModalPreview is set.
     virtual void ShowPreviewWindow(TfrReport& report, const std::string& caption) = 0;
-    // The print dialog, preset from choice; currentPage 0 leaves out the "current page" choice. False
+    // The print dialog, preset from choice; currentPage 0 leaves out the "current page" choice. The
+    // dialog stays open on a choice that selects none of the pageCount pages to be printed from. False
     // when the user cancels; choice then is as it was.
-    virtual bool AskPrintChoice(TfrReport& report, int currentPage, TfrPrintChoice& choice) = 0;
+    virtual bool AskPrintChoice(TfrReport& report, int currentPage, int pageCount, TfrPrintChoice& choice) = 0;
     // Prints the report's own pages as chosen (the preview's print command ends here).
     virtual void PrintPrepared(TfrReport& report, const TfrPrintChoice& choice) = 0;
     // Runs job inside the modal progress window with this caption and text before the page number;

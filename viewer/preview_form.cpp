@@ -720,7 +720,7 @@ void TfrPreviewForm::PrintBtnClick()
     TfrViewerServices* viewer = Engine().ViewerServices.get();
     if (!viewer)
         return;
-    if (Report->ShowPrintDialog && !viewer->AskPrintChoice(*Report, CurrentPage, choice))
+    if (Report->ShowPrintDialog && !viewer->AskPrintChoice(*Report, CurrentPage, Pages->Count(), choice))
         return;
     // The pages come back whether the job succeeds or not, so that the pane never ends up empty.
     WithPagesReturned([&](TfrReport& report) { viewer->PrintPrepared(report, choice); });

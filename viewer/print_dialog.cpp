@@ -4,6 +4,8 @@
 #include "platform/format.h"
 #include "report/engine.h"
 #include "report/locale.h"
+#include "report/page_list.h"
+#include "report/print_job.h"
 #include "report/printer.h"
 #include "viewer/preview_errors.h"
 #include "viewer/print_dialog_pictures.h"
@@ -19,10 +21,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <limits>
+#include <optional>
 
 namespace {
 
 constexpr int kPrinterItemHeight = 16;
+constexpr int kPageListHintId = 53048;
 
 QString Text(int id)
 {
@@ -32,6 +36,11 @@ QString Text(int id)
 TfrPrinter& ReportPrinter()
 {
     return *Engine().ReportPrinter;
+}
+
+std::string CopiesError(const QString& copies)
+{
+    return QStringLiteral("Неверное число копий «%1»: нужно целое число от 1.").arg(copies).toStdString();
 }
 
 QLabel* Label(QWidget* parent, int left, int top)
@@ -164,6 +173,8 @@ void TfrPrintForm::CreateCopiesGroup()
     CollateCB->setGeometry(112, 62, 17, 17);
     CollateCB->setChecked(true);
     Label3 = WrappedLabel(GroupBox3, 132, 64, 61, 41);
+    // The label is the check box's caption: its "&" marks the box's mnemonic, as on every other caption.
+    Label3->setBuddy(CollateCB);
     Label3->installEventFilter(this);
     PB1 = new CopiesPicture(*this, GroupBox3);
     PB1->setGeometry(8, 52, 92, 53);
@@ -182,8 +193,11 @@ void TfrPrintForm::FormCreate()
     for (std::int32_t i = 0; i < printer.VirtualPrinterIndex && i < static_cast<std::int32_t>(printer.Printers.size());
          ++i)
         CB1->addItem(icon, FromProgramText(printer.Printers[static_cast<std::size_t>(i)]));
+    // The box shows the printer a job goes to: the platform's current one, also while the report
+    // takes its settings from the virtual printer. Cancel gives back exactly the report's printer.
     SavedPrinterIndex = printer.PrinterIndex;
-    CB1->setCurrentIndex(printer.IsVirtualPrinter() ? -1 : printer.PrinterIndex);
+    const PrinterSystem* platform = printer.PlatformPrinter;
+    CB1->setCurrentIndex(platform != nullptr && platform->PrinterCount() > 0 ? platform->PrinterIndex() : -1);
     CollateCBClick();
     LoadCaptions();
     CB2->setCurrentIndex(0);
@@ -222,11 +236,18 @@ void TfrPrintForm::SetDefaults(int copies, bool collate)
     CollateCB->setChecked(collate);
 }
 
-TfrPrintChoice TfrPrintForm::Choice(int currentPage) const
+void TfrPrintForm::SetPages(std::int32_t pageCount, std::int32_t currentPage)
+{
+    pageCount_ = pageCount;
+    currentPage_ = currentPage;
+    RB2->setEnabled(currentPage != 0);
+}
+
+TfrPrintChoice TfrPrintForm::Choice() const
 {
     TfrPrintChoice choice;
     if (RB2->isChecked())
-        choice.PageList = std::to_string(currentPage);
+        choice.PageList = std::to_string(currentPage_);
     else if (RB3->isChecked())
         choice.PageList = ToProgramText(E2->text());
     choice.Copies = StrToInt(ToProgramText(E1->text()));
@@ -255,15 +276,23 @@ void TfrPrintForm::RB3Click()
     E2->setFocus();
 }
 
+std::int32_t TfrPrintForm::CopiesInEdit() const
+{
+    std::int32_t copies = 0;
+    if (!TryStrToInt(ToProgramText(E1->text()), copies))
+        throw ConvertError(CopiesError(E1->text()));
+    return copies;
+}
+
 void TfrPrintForm::frSpeedButton1Click()
 {
-    const std::int32_t copies = StrToInt(ToProgramText(E1->text()));
+    const std::int32_t copies = CopiesInEdit();
     E1->setText(QString::number(copies == std::numeric_limits<std::int32_t>::max() ? copies : copies + 1));
 }
 
 void TfrPrintForm::frSpeedButton2Click()
 {
-    const std::int32_t copies = StrToInt(ToProgramText(E1->text()));
+    const std::int32_t copies = CopiesInEdit();
     E1->setText(QString::number(copies <= 1 ? 1 : copies - 1));
 }
 
@@ -279,14 +308,41 @@ void TfrPrintForm::CollateCBClick()
 
 void TfrPrintForm::Button1Click()
 {
-    const std::string text = ToProgramText(E1->text());
     std::int32_t copies = 0;
-    if (!TryStrToInt(text, copies) || copies < 1) {
+    if (!TryStrToInt(ToProgramText(E1->text()), copies) || copies < 1) {
         E1->setFocus();
         E1->selectAll();
-        throw ConvertError("'" + text + "' is not a number of copies: a whole number from 1 up is needed");
+        throw ConvertError(CopiesError(E1->text()));
     }
+    CheckPages();
     done(kOkResult);
+}
+
+void TfrPrintForm::CheckPages()
+{
+    const TfrPrintChoice choice = Choice();
+    const auto showListEdit = [this] {
+        E2->setFocus();
+        E2->selectAll();
+    };
+    std::optional<PageSelection> selection;
+    try {
+        selection = ParsePageList(choice.PageList, pageCount_);
+    } catch (const ConvertError&) {
+        showListEdit();
+        throw ConvertError(QStringLiteral("Неверный список страниц «%1».\n%2").arg(E2->text(), Text(kPageListHintId))
+                               .toStdString());
+    }
+    if (SelectsAPage(*selection, choice.PageSet, pageCount_))
+        return;
+    if (RB3->isChecked())
+        showListEdit();
+    else
+        CB2->setFocus();
+    const QString message = pageCount_ > 0
+                                ? QStringLiteral("Не выбрано ни одной страницы для печати (страниц в отчете: %1).").arg(pageCount_)
+                                : QStringLiteral("В отчете нет страниц для печати.");
+    throw PrintJobError(message.toStdString());
 }
 
 void TfrPrintForm::done(int result)

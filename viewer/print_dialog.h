@@ -30,9 +30,13 @@ public:
     void LoadCaptions();
     // The copies edit and the collate box as the caller's report defaults them.
     void SetDefaults(int copies, bool collate);
-    // What the controls say: the page list (empty for all pages, currentPage for the current page),
-    // the copies (the platform's integer conversion, which raises ConvertError), collation, page set.
-    TfrPrintChoice Choice(int currentPage) const;
+    // The number of pages a job would print from, and the page the preview shows (0: none, and the
+    // "current page" choice is disabled). OK is refused for a choice that selects none of the pages.
+    void SetPages(std::int32_t pageCount, std::int32_t currentPage);
+    // What the controls say: the page list (empty for all pages, the current page's number for the
+    // current page), the copies (the platform's integer conversion, which raises ConvertError),
+    // collation, page set.
+    TfrPrintChoice Choice() const;
 
     void CB1Click(int index);
     void PropButtonClick();
@@ -42,7 +46,8 @@ public:
     void frSpeedButton2Click();
     void Label3Click();
     void CollateCBClick();
-    // OK only with a whole number of copies from 1 up; otherwise the error is shown and the dialog stays.
+    // OK only with a whole number of copies from 1 up and a page choice that selects a page; otherwise
+    // the error is shown and the dialog stays with everything the user set.
     void Button1Click();
 
     // A result other than OK selects the printer that was current when the dialog was created.
@@ -86,4 +91,11 @@ private:
     void CreatePrinterGroup();
     void CreatePagesGroup();
     void CreateCopiesGroup();
+    // The copies in E1; raises ConvertError with the user's message when they are not a whole number.
+    std::int32_t CopiesInEdit() const;
+    // Raises the user's message when the page list does not parse or the choice selects no page.
+    void CheckPages();
+
+    std::int32_t pageCount_ = 0;
+    std::int32_t currentPage_ = 0;
 };

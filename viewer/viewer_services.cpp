@@ -41,15 +41,14 @@ void ViewerServices::ShowPreviewWindow(TfrReport& report, const std::string& cap
     window->ShowPreview(&report);
 }
 
-bool ViewerServices::AskPrintChoice(TfrReport& report, int currentPage, TfrPrintChoice& choice)
+bool ViewerServices::AskPrintChoice(TfrReport&, int currentPage, int pageCount, TfrPrintChoice& choice)
 {
     TfrPrintForm dialog;
-    if (currentPage == 0)
-        dialog.RB2->setEnabled(false);
+    dialog.SetPages(pageCount, currentPage);
     dialog.SetDefaults(choice.Copies, choice.Collate);
     if (dialog.exec() != TfrPrintForm::kOkResult)
         return false;
-    choice = dialog.Choice(currentPage);
+    choice = dialog.Choice();
     return true;
 }
 

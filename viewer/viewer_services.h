@@ -14,7 +14,7 @@ public:
     ~ViewerServices() override;
 
     void ShowPreviewWindow(TfrReport& report, const std::string& caption) override;
-    bool AskPrintChoice(TfrReport& report, int currentPage, TfrPrintChoice& choice) override;
+    bool AskPrintChoice(TfrReport& report, int currentPage, int pageCount, TfrPrintChoice& choice) override;
     void PrintPrepared(TfrReport& report, const TfrPrintChoice& choice) override;
     void RunInProgressWindow(TfrReport& report, const std::string& caption, const std::string& prefix,
                              const std::function<void()>& job) override;

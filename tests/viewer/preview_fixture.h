@@ -16,13 +16,15 @@
 
 namespace preview_fixture {
 
-// paperTenthsMm: each page's paper width and height in 0.1 mm.
-inline std::vector<std::uint8_t> PreparedFile(const std::vector<QSize>& paperTenthsMm)
+// paperTenthsMm: each page's paper width and height in 0.1 mm; printerName in the program code page.
+inline std::vector<std::uint8_t> PreparedFile(const std::vector<QSize>& paperTenthsMm,
+                                              const std::string& printerName = {})
 {
     MemoryStream file;
     file.WriteU8(25); // version
     file.WriteU8(0);  // page streams stored plain
-    file.WriteU16(0); // printer name: none
+    file.WriteU16(static_cast<std::uint16_t>(printerName.size()));
+    file.WriteBytes(printerName);
     file.WriteU8(0);
     file.WriteI32(static_cast<std::int32_t>(paperTenthsMm.size()));
     for (const QSize& paper : paperTenthsMm) {

@@ -1,10 +1,14 @@
 // The print dialog offscreen: its texts, the printer list and the printer given back on cancel, the
-// copies spin buttons and the check of the copies on OK, and what it hands to printing.
+// copies spin buttons, the checks of the copies and the pages on OK, and what it hands to printing.
 #include "viewer/print_dialog.h"
 
 #include "platform/codepage.h"
+#include "platform/printer_cups.h"
 #include "platform/printer_recording.h"
 #include "report/engine.h"
+#include "report/printer.h"
+#include "report/report.h"
+#include "tests/viewer/preview_fixture.h"
 #include "viewer/preview_errors.h"
 #include "viewer/toolbar.h"
 
@@ -14,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -54,6 +59,14 @@ protected:
         return dialog.exec();
     }
 
+    // A dialog for a report of five pages whose preview shows page 4.
+    std::unique_ptr<TfrPrintForm> FivePages()
+    {
+        auto dialog = std::make_unique<TfrPrintForm>();
+        dialog->SetPages(5, 4);
+        return dialog;
+    }
+
     ErrorBoxFunction previousBox;
     std::vector<QString> errors;
     TfrGlobals engine{TwoPrinters()};
@@ -89,6 +102,20 @@ TEST_F(PrintDialog, CaptionsAndTheInstalledPrinters)
     EXPECT_EQ(dialog.CB2->x(), dialog.Label5->x() + dialog.Label5->width() + 11);
 }
 
+TEST_F(PrintDialog, TheCollateCaptionsAmpersandIsItsMnemonic)
+{
+    TfrPrintForm dialog;
+    EXPECT_EQ(dialog.Label3->buddy(), dialog.CollateCB) << "a label without a buddy shows its \"&\" as it stands";
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(dialog.CollateCB->isChecked());
+    QTest::sendKeyEvent(QTest::Click, &dialog, static_cast<Qt::Key>(QChar(u'Р').unicode()), QStringLiteral("р"),
+                        Qt::AltModifier);
+    // The mnemonic clicks the box the way a mouse would, which takes a moment.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.CollateCB->isChecked(); }));
+}
+
 TEST_F(PrintDialog, SpinButtonsKeepCopiesAWholeNumberFromOne)
 {
     TfrPrintForm dialog;
@@ -116,17 +143,19 @@ TEST_F(PrintDialog, OkWantsAWholeNumberOfCopiesFromOne)
 {
     for (const char* copies : {"0", "-2", "x", "1.5"}) {
         SCOPED_TRACE(copies);
-        TfrPrintForm dialog;
+        auto dialog = FivePages();
         errors.clear();
-        dialog.E1->setText(QString::fromLatin1(copies));
-        dialog.Button1->click();
-        EXPECT_EQ(errors.size(), 1u);
-        EXPECT_EQ(dialog.result(), 0) << "the dialog stays";
+        dialog->E1->setText(QString::fromLatin1(copies));
+        dialog->Button1->click();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(Utf8(errors[0]), "Неверное число копий «" + std::string(copies) + "»: нужно целое число от 1.");
+        EXPECT_EQ(dialog->result(), 0) << "the dialog stays";
     }
-    TfrPrintForm dialog;
+    auto shown = FivePages();
+    TfrPrintForm& dialog = *shown;
     dialog.SetDefaults(3, false);
     EXPECT_EQ(Exec(dialog, [&] { dialog.Button1->click(); }), TfrPrintForm::kOkResult);
-    const TfrPrintChoice choice = dialog.Choice(0);
+    const TfrPrintChoice choice = dialog.Choice();
     EXPECT_EQ(choice.Copies, 3);
     EXPECT_FALSE(choice.Collate);
 }
@@ -147,7 +176,8 @@ TEST_F(PrintDialog, CancelGivesBackThePrinterAndOkKeepsTheChosenOne)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
         printer.SelectPrinter(0);
-        TfrPrintForm dialog;
+        auto shown = FivePages();
+        TfrPrintForm& dialog = *shown;
         const int result = Exec(dialog, [&] {
             dialog.CB1->setCurrentIndex(1);
             emit dialog.CB1->activated(1);
@@ -162,7 +192,8 @@ TEST_F(PrintDialog, CancelGivesBackThePrinterAndOkKeepsTheChosenOne)
 
 TEST_F(PrintDialog, PagesPageSetAndCollateAsChosen)
 {
-    TfrPrintForm dialog;
+    auto shown = FivePages();
+    TfrPrintForm& dialog = *shown;
     dialog.show();
     // Entering the list edit chooses the numbers; choosing them puts the focus in the edit.
     dialog.E2->setFocus();
@@ -174,13 +205,13 @@ TEST_F(PrintDialog, PagesPageSetAndCollateAsChosen)
 
     dialog.E2->setText(QStringLiteral("1,3,5-12"));
     dialog.CB2->setCurrentIndex(2);
-    TfrPrintChoice choice = dialog.Choice(4);
+    TfrPrintChoice choice = dialog.Choice();
     EXPECT_EQ(choice.PageList, "1,3,5-12");
     EXPECT_EQ(choice.PageSet, parEven);
     dialog.RB2->click();
-    EXPECT_EQ(dialog.Choice(4).PageList, "4");
+    EXPECT_EQ(dialog.Choice().PageList, "4");
     dialog.RB1->click();
-    EXPECT_EQ(dialog.Choice(4).PageList, "");
+    EXPECT_EQ(dialog.Choice().PageList, "");
 
     // A click on the collate label toggles the box, and so does its double-click.
     QTest::mouseClick(dialog.Label3, Qt::LeftButton);
@@ -192,4 +223,101 @@ TEST_F(PrintDialog, PagesPageSetAndCollateAsChosen)
     const QImage collated = dialog.PB1->grab().toImage();
     dialog.CollateCB->toggle();
     EXPECT_NE(dialog.PB1->grab().toImage(), collated) << "the picture follows the box";
+}
+
+TEST_F(PrintDialog, OkWantsAPageChoiceThatSelectsAPage)
+{
+    const std::string none = "Не выбрано ни одной страницы для печати (страниц в отчете: 5).";
+    const std::string badList = "\nВведите номера и/или диапазоны страниц, разделенные запятыми. Например, 1,3,5-12";
+    const struct {
+        QRadioButton* TfrPrintForm::*choice;
+        const char* list;
+        TfrPageParity pageSet;
+        std::int32_t pageCount;
+        std::string error; // empty: OK closes the dialog
+    } rows[] = {
+        {&TfrPrintForm::RB3, "1,3", parAll, 5, ""},
+        {&TfrPrintForm::RB3, "4-", parEven, 5, ""},
+        {&TfrPrintForm::RB3, "20-30", parAll, 5, none},
+        {&TfrPrintForm::RB3, "3-1", parAll, 5, none},
+        {&TfrPrintForm::RB3, "2", parOdd, 5, none},
+        {&TfrPrintForm::RB3, "1,,3", parAll, 5, "Неверный список страниц «1,,3»." + badList},
+        {&TfrPrintForm::RB3, "abc", parAll, 5, "Неверный список страниц «abc»." + badList},
+        {&TfrPrintForm::RB3, "99999999999", parAll, 5, "Неверный список страниц «99999999999»." + badList},
+        {&TfrPrintForm::RB2, "", parEven, 5, ""},
+        {&TfrPrintForm::RB2, "", parOdd, 5, none},
+        {&TfrPrintForm::RB1, "", parEven, 1, "Не выбрано ни одной страницы для печати (страниц в отчете: 1)."},
+        {&TfrPrintForm::RB1, "", parAll, 0, "В отчете нет страниц для печати."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.list) + " of " + std::to_string(row.pageCount));
+        TfrPrintForm dialog;
+        dialog.SetPages(row.pageCount, 4);
+        (dialog.*row.choice)->setChecked(true);
+        dialog.E2->setText(QString::fromUtf8(row.list));
+        dialog.CB2->setCurrentIndex(row.pageSet);
+        errors.clear();
+        dialog.Button1->click();
+        if (row.error.empty()) {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(dialog.result(), TfrPrintForm::kOkResult);
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(Utf8(errors[0]), row.error);
+            EXPECT_EQ(dialog.result(), 0) << "the dialog stays";
+        }
+    }
+}
+
+TEST_F(PrintDialog, APageListThatSelectsNothingKeepsTheDialogAndItsSettingsOpen)
+{
+    auto shown = FivePages();
+    TfrPrintForm& dialog = *shown;
+    bool stayedOpen = false;
+    bool listFocused = false;
+    const int result = Exec(dialog, [&] {
+        dialog.RB3->click();
+        dialog.E2->setText(QStringLiteral("9"));
+        dialog.E1->setText(QStringLiteral("2"));
+        dialog.CollateCB->setChecked(false);
+        dialog.Button1->click();
+        stayedOpen = dialog.isVisible();
+        listFocused = dialog.focusWidget() == dialog.E2;
+        dialog.E2->setText(QStringLiteral("1-2"));
+        dialog.Button1->click();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(listFocused);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(result, TfrPrintForm::kOkResult);
+    const TfrPrintChoice choice = dialog.Choice();
+    EXPECT_EQ(choice.PageList, "1-2");
+    EXPECT_EQ(choice.Copies, 2);
+    EXPECT_FALSE(choice.Collate);
+}
+
+// The machine's CUPS queue; without it the test skips.
+TEST(PrintDialogOnCups, AFileNamingTheVirtualPrinterShowsThePlatformsCurrentPrinter)
+{
+    const QString defaultQueue = QPrinterInfo::defaultPrinterName();
+    if (defaultQueue.isEmpty())
+        GTEST_SKIP() << "CUPS is not running or has no default queue";
+    TfrGlobals engine(CreateCupsPrinterSystem());
+    TfrPrinter& printer = *engine.ReportPrinter;
+    ASSERT_GT(printer.VirtualPrinterIndex, 0);
+    const std::string virtualPrinter = printer.Printers.back();
+    EXPECT_EQ(FromProgramText(virtualPrinter), QStringLiteral("Виртуальный принтер"));
+
+    TfrReport report;
+    const std::vector<std::uint8_t> file = preview_fixture::PreparedFile({{2100, 2970}}, virtualPrinter);
+    preview_fixture::Load(*report.PreparedPages, file);
+    ASSERT_TRUE(printer.IsVirtualPrinter()) << "the file chose the virtual printer";
+
+    TfrPrintForm dialog;
+    EXPECT_EQ(dialog.CB1->currentIndex(), printer.PlatformPrinter->PrinterIndex());
+    EXPECT_EQ(dialog.CB1->currentText(), defaultQueue);
+    EXPECT_EQ(dialog.CB1->currentText(), QStringLiteral("TalwickPDF")) << "the queue the start-up script makes default";
+    // Cancelled, the dialog leaves the report on the printer it had.
+    dialog.Button2->click();
+    EXPECT_TRUE(printer.IsVirtualPrinter());
 }

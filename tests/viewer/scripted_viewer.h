@@ -12,9 +12,10 @@ public:
     std::function<bool(TfrReport& report, int currentPage, TfrPrintChoice& choice)> AskHook;
     std::function<void(TfrReport& report, const TfrPrintChoice& choice)> PrintHook;
 
-    bool AskPrintChoice(TfrReport& report, int currentPage, TfrPrintChoice& choice) override
+    bool AskPrintChoice(TfrReport& report, int currentPage, int pageCount, TfrPrintChoice& choice) override
     {
-        return AskHook ? AskHook(report, currentPage, choice) : ViewerServices::AskPrintChoice(report, currentPage, choice);
+        return AskHook ? AskHook(report, currentPage, choice)
+                       : ViewerServices::AskPrintChoice(report, currentPage, pageCount, choice);
     }
     void PrintPrepared(TfrReport& report, const TfrPrintChoice& choice) override
     {
