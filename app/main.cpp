@@ -2,6 +2,7 @@
 // modules end in the reverse order as the objects of main() go.
 #include "app/about_box.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "barcode/barcode_registration.h"
 #include "building/engine_start.h"
 #include "platform/printer_cups.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    InstallQtTranslations(application);
     WindowPlacementScope placement;
     TfrGlobals engine(CreateCupsPrinterSystem());
     InstallViewerServices(engine);

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libjpeg-dev libuemf-dev libsqlite3-dev libicu-dev libcups2-dev
   fontconfig fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev liblua5.4-dev
