@@ -6,7 +6,9 @@
 #include "viewer/preview_errors.h"
 #include "viewer/toolbar.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QPushButton>
@@ -22,6 +24,18 @@ QPushButton* SpeedButton(QWidget* parent, int left, int width, const QString& ca
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+// What the user is told about a file that could not be loaded: what went wrong with which file, in
+// the program's language, and the reader's technical detail below it.
+QString LoadErrorMessage(const QString& fileName, const std::exception& error)
+{
+    const QString shownName = QDir::toNativeSeparators(fileName);
+    const QFileInfo file(fileName);
+    const QString what = file.isFile() && file.isReadable()
+                             ? QStringLiteral("Файл %1 не является подготовленным отчетом или повреждён").arg(shownName)
+                             : QStringLiteral("Не удалось открыть файл %1").arg(shownName);
+    return what + QLatin1Char('\n') + ErrorMessage(error);
 }
 
 } // namespace
@@ -102,7 +116,7 @@ void TForm1::Button1Click()
         // The pane keeps what it showed and nothing of the failed file stays behind; the status says
         // what was going on until the box is closed.
         frReport1->PreparedPages->Clear();
-        ShowErrorBox(error);
+        ShowErrorBox(LoadErrorMessage(fileName, error));
         StatusPanel0->setText(previousStatus);
         return;
     }

@@ -4,13 +4,17 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "platform/printer_recording.h"
 #include "report/engine.h"
 #include "report/report.h"
 #include "tests/viewer/preview_fixture.h"
 #include "viewer/pbox.h"
 #include "viewer/preview.h"
 #include "viewer/preview_errors.h"
+#include "viewer/viewer_services.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -24,7 +28,8 @@ using preview_fixture::PreparedFile;
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest()
+    // printers: the platform's printers; none gives the virtual printer alone.
+    explicit MainWindowTest(std::unique_ptr<PrinterSystem> printers = nullptr) : engine(std::move(printers))
     {
         previousBox = SetErrorBox([this](const QString& message) {
             errors.push_back(message);
@@ -56,6 +61,26 @@ protected:
     std::vector<QString> errors;
     QString statusDuringError;
     ErrorBoxFunction previousBox;
+};
+
+// As the program starts: one installed printer, which records what it is sent, and the viewer's
+// dialogs.
+class MainWindowWithPrinter : public MainWindowTest {
+protected:
+    MainWindowWithPrinter() : MainWindowTest(OnePrinter()) { InstallViewerServices(engine); }
+
+    static std::unique_ptr<PrinterSystem> OnePrinter()
+    {
+        RecordingPrinterSetup setup;
+        setup.Papers = {{9, "A4", 2100, 2970}};
+        std::vector<std::unique_ptr<PrinterDevice>> devices;
+        devices.push_back(std::make_unique<RecordingPrinterDevice>(setup));
+        return std::make_unique<PrinterSystem>(std::move(devices), 0);
+    }
+    RecordingPrinterDevice& Device()
+    {
+        return static_cast<RecordingPrinterDevice&>(engine.ReportPrinter->PlatformPrinter->Current());
+    }
 };
 
 TEST_F(MainWindowTest, WindowsHaveTheirCaptionsAndLayout)
@@ -127,12 +152,16 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadLeavesTheWindowAsItWasWithTheErrorSh
     const QString good = preview_fixture::WriteFile(dir, "good.frp", PreparedFile({{2100, 2970}, {2100, 2970}}));
     std::vector<std::uint8_t> damaged = PreparedFile({{2100, 2970}, {2100, 2970}, {2100, 2970}});
     damaged.resize(damaged.size() - 20);
+    const QString damagedPath = preview_fixture::WriteFile(dir, "damaged.frp", damaged);
+    const QString missingPath = dir.filePath("missing.frp");
     const struct {
         const char* name;
         QString path;
+        QString told;
     } failures[] = {
-        {"damaged", preview_fixture::WriteFile(dir, "damaged.frp", damaged)},
-        {"missing", dir.filePath("missing.frp")},
+        {"damaged", damagedPath,
+         QStringLiteral("Файл %1 не является подготовленным отчетом или повреждён").arg(QDir::toNativeSeparators(damagedPath))},
+        {"missing", missingPath, QStringLiteral("Не удалось открыть файл %1").arg(QDir::toNativeSeparators(missingPath))},
     };
     Load(good);
     TfrEMFPages* shown = Hosted().Pages.get();
@@ -141,7 +170,11 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadLeavesTheWindowAsItWasWithTheErrorSh
         errors.clear();
         Load(f.path);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_FALSE(errors[0].isEmpty());
+        // What went wrong with which file, then the technical detail.
+        const QStringList lines = errors[0].split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << errors[0].toStdString();
+        EXPECT_EQ(lines[0], f.told);
+        EXPECT_FALSE(lines[1].isEmpty());
         EXPECT_EQ(statusDuringError, QStringLiteral("Загрузка..."));
         EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + good);
         EXPECT_EQ(Hosted().Pages.get(), shown);
@@ -160,11 +193,30 @@ TEST_F(MainWindowTest, AFileWithoutPagesEmptiesThePane)
     EXPECT_EQ(Hosted().Label1->text(), QString());
 }
 
-TEST_F(MainWindowTest, PrintingBeforeAnyFileDoesNothing)
+TEST_F(MainWindowWithPrinter, PrintingBeforeAnyFileDoesNothing)
 {
+    // Any dialog that would open is noted and closed, so that a fault cannot hang the test.
+    std::vector<QString> dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogs.push_back(modal->windowTitle());
+            modal->close();
+        }
+    });
+    closer.start(10);
+    ASSERT_GT(engine.ReportPrinter->PlatformPrinter->PrinterCount(), 0) << "past the no-printer check";
     QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
     EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(dialogs.empty());
     EXPECT_FALSE(Hosted().HasPages());
+    EXPECT_TRUE(Device().Log.empty()) << "no job was started";
+
+    // With a file shown, the same press asks how to print.
+    Load(preview_fixture::WriteFile(dir, "one.frp", PreparedFile({{2100, 2970}})));
+    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(dialogs, std::vector<QString>{QStringLiteral("Печать")});
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainWindowTest, TheAboutWindowClosesWithOkByButtonOrEnterAndShowsAgain)
