@@ -1,7 +1,8 @@
 #pragma once
 // The barcode encoder: turns a text into the module string of one of 23 symbologies and paints it
-// through a BarcodePainter at any angle. The barcode object owns one, sets it up before every drawing
-// and reads back its width and its text (which encoding may rewrite, with a check digit for example).
+// through a BarcodePainter at any angle. The barcode object keeps one and configures it for each
+// drawing; afterwards it takes the width and the text, since encoding may change the text (an added
+// check digit, say).
 // Errors are BarcodeError with the encoder's own messages, and ConvertError where a check digit meets
 // a character that is not a digit.
 #include "barcode/barcode_helpers.h"

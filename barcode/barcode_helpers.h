@@ -55,7 +55,7 @@ std::string PadText(std::string_view text, std::size_t length);
 // characters: odd positions become bars '5' to '8', even positions spaces '0' to '3'.
 std::string WidthsToModules(std::string_view widths);
 
-// The sum of the decimal digits of n; 0 for n <= 0.
+// Adds up the digits of n written in decimal (several check digits need it); 0 for n <= 0.
 int DigitSum(std::int64_t n);
 
 // text spelled with a full-ASCII table, each code 0 to 127 by its entry; characters above 127 are
@@ -108,7 +108,7 @@ struct ModulePainting {
     BarcodeColor barColor = 0x000000;
 };
 
-// Paints each element as a polygon, all starting at y = 0 of the barcode's own coordinates (so
-// half-height bars share the edge where full bars start) and turned by the angle.
+// Paints each element as a polygon rotated by the angle. Every element starts at y = 0 of the
+// barcode's own coordinates, which lines up short bars with the start of the full ones.
 void PaintModules(BarcodePainter& painter, std::string_view modules, const ModuleWidths& widths,
                   const ModulePainting& painting);

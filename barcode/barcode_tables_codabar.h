@@ -1,6 +1,6 @@
 #pragma once
-// Codabar: each character's seven elements (bar first) as module characters, narrow bar '5', wide
-// bar '6', narrow space '0', wide space '1'.
+// Codabar: seven elements per character, starting with a bar, written in the module characters of
+// barcode_helpers.h ('5'/'6' narrow/wide bar, '0'/'1' narrow/wide space).
 #include <array>
 #include <string_view>
 

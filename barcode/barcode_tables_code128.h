@@ -1,9 +1,8 @@
 #pragma once
-// Code 128: the six bar/space widths in modules of each value 0 to 105, and the stop character with
-// its final bar. Code set A holds the characters 32 to 95 at values 0 to 63 and code set B the
-// characters 32 to 126 at values 0 to 94 (value 12 is the comma); code set C holds "00" to "99" at
-// values 0 to 99. The encoder's other table places hold a blank, so that control characters and
-// character 127 count as a blank.
+// Code 128: for each symbol value 0 to 105 its six bar/space widths in modules, and the stop symbol
+// with its extra final bar. Value v stands for the character v + 32 in set A (up to 95) and set B (up
+// to 126), so 12 is the comma; in set C it is the digit pair "00" to "99". Characters the sets
+// lack (controls, 127) are looked up as a blank rather than rejected.
 #include <array>
 #include <string_view>
 

@@ -1,7 +1,8 @@
 #pragma once
-// Code 39: each character's nine elements (bar, space, bar, ..., bar) as module characters, narrow
-// bar '5', wide bar '6', narrow space '0', wide space '1', and its check value; and the full-ASCII
-// table that spells codes 0 to 127 with one or two of these characters.
+// Code 39: nine elements per character, alternating bar and space from a bar, in the module
+// characters of barcode_helpers.h ('5'/'6' narrow/wide bar, '0'/'1' narrow/wide space), with the
+// character's check value; and the full-ASCII table, which writes each of codes 0 to 127 as one or
+// two of those characters.
 #include <array>
 #include <string_view>
 

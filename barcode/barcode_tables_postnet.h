@@ -1,5 +1,5 @@
 #pragma once
-// POSTNET: each digit's five bars, each followed by a wide space; a full bar is "51", a half bar "A1".
+// POSTNET: five bars per digit, every bar with a wide space after it ("51" tall, "A1" short).
 #include <array>
 #include <string_view>
 

@@ -1,7 +1,7 @@
-// Drawing of the barcode object: the barcode is painted at its natural length along the code and at
-// the object's own size across it (the picture, in picture pixels = report units), then that picture
-// is stretched into the object's rectangle. The picture is painted straight at the resolution of the
-// rectangle, so bars keep sharp edges at every zoom and on printers, and nothing is antialiased.
+// Drawing of the barcode object: a picture is made with the code at its own length one way and the
+// object's size the other (picture pixels = report units), then stretched into the object's
+// rectangle. The picture is painted straight at the resolution of the rectangle, so bars keep sharp
+// edges at every zoom and on printers, and nothing is antialiased.
 #include "barcode/barcode_view.h"
 
 #include "report/engine.h"

@@ -1,5 +1,5 @@
 #pragma once
-// POSTNET: full and half-height bars; no check digit is added (the text carries its own).
+// POSTNET: tall and short bars. The encoder adds no check digit; a text that wants one includes it.
 #include "barcode/barcode_helpers.h"
 
 std::string EncodePostNet(SymbologyInput& input);

@@ -61,9 +61,9 @@ public:
     static Graphic Load(std::span<const std::uint8_t> bytes);
     // A metafile from the stream's position; the stream is left just after it (MetafileError).
     static Graphic ReadMetafile(Stream& stream);
-    // The file at path (UTF-8), by its extension without regard to case: "bmp" bitmap, "ico" icon,
-    // "wmf" and "emf" metafile, "jpg" and "jpeg" JPEG image. Another extension raises GraphicError
-    // "Unknown picture file extension (.ext)"; a file that cannot be read raises StreamError.
+    // The file at path (UTF-8); its extension picks the kind (KindForExtension: bmp, ico, wmf/emf,
+    // jpg/jpeg, any case), not its bytes. An unlisted extension raises GraphicError "Unknown picture
+    // file extension (.ext)"; a file that cannot be read raises StreamError.
     static Graphic LoadFromFile(const std::string& path);
     // The kind for a file's extension, as LoadFromFile chooses it; nullopt when there is none.
     static std::optional<GraphicKind> KindForExtension(std::string_view extension);

@@ -119,10 +119,11 @@ private:
     } payload_;
 };
 
-// Arithmetic by the pair of types: unassigned fails with "Invalid variant operation"; Null gives Null;
-// a date-time makes the operation floating-point (a date-time plus or minus a number is a date-time,
-// the difference of two date-times a number of days); otherwise currency makes it currency; integers
-// and Booleans (True is -1) stay integer; all else, texts included, is floating-point. Add joins two texts.
+// Arithmetic, with the result type decided by the two operand types: unassigned fails with "Invalid
+// variant operation" and Null gives Null; with a date-time involved the sum is computed in floating
+// point (date-time ± number stays a date-time, date-time − date-time is days as a number); else
+// currency wins; integers and Booleans (True is -1) stay integer; anything else, texts included, goes
+// to floating point. Add of two texts concatenates.
 Variant VariantAdd(const Variant& a, const Variant& b, const FormatSettings& settings = DefaultFormatSettings());
 Variant VariantSubtract(const Variant& a, const Variant& b, const FormatSettings& settings = DefaultFormatSettings());
 Variant VariantMultiply(const Variant& a, const Variant& b, const FormatSettings& settings = DefaultFormatSettings());

@@ -33,8 +33,9 @@ public:
     void SelectPaper(std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
                      std::uint8_t orientation);
 
-    // The edges of the content area in report units: the margins, or the printable area where a
-    // margin is 0; the whole sheet when the page is stretched to the printable area.
+    // The edges of the area the page's contents use, in report units: inside the margins, a zero
+    // margin meaning the printable area's edge; the full sheet for a page stretched onto the printable
+    // area.
     std::int32_t ContentLeft() const;
     std::int32_t ContentTop() const;
     std::int32_t ContentRight() const;
@@ -65,7 +66,7 @@ public:
     std::uint8_t PageKind = ptReport;
     std::vector<std::unique_ptr<TfrView>> Objects; // drawing and stream order
     std::string Name;
-    std::uint8_t BorderStyle = 3; // dialog form border: 3 fixed dialog frame, 2 sizeable
+    std::uint8_t BorderStyle = 3; // of a dialog page's window: 3 fixed, 2 resizable
     std::string Caption = "Form";
     std::int32_t Color = kObjectButtonFace;
     std::int32_t Left = 220;

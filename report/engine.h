@@ -1,7 +1,7 @@
 #pragma once
-// The report engine's shared context: the variables that say what is being loaded, built, drawn or
-// printed, and the objects that exist once for the whole run. One TfrGlobals is created in main() after
-// the QApplication (tests create their own); Engine() gives the current one.
+// What the whole engine shares: which report, page, band and object are being worked on right now,
+// and the objects made once per run (printer wrapper, parser, caches). One TfrGlobals is created in
+// main() after the QApplication (tests create their own); Engine() gives the current one.
 #include "platform/printer_device.h"
 #include "platform/string_list.h"
 #include "report/export_registry.h"

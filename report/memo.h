@@ -32,7 +32,7 @@ enum : std::int32_t {
     frtaDown = 16,
 };
 
-// Ends a paragraph in wrapped lines; text that carries it is not wrapped again.
+// Marks where a paragraph ends in already wrapped lines, so that drawing does not wrap them again.
 constexpr char ParagraphMark = '\x01';
 
 struct TfrHighlight {
@@ -84,7 +84,7 @@ public:
     // Layout (text_layout.cpp). Text is wrapped once, at scale 1 on a 96-dpi measuring canvas, so
     // it breaks the same way at every zoom and on every printer.
     //
-    // Makes canvas draw transparent text in the object's font: scaled by ZoomY on screens and
+    // Sets up canvas for this object's text: its font, no background, scaled by ZoomY on screens and
     // metafiles, at its point size on printers.
     void SelectScaledFont(Canvas& canvas) const;
     // Wraps ExpandedMemo into the engine's WrapBuffer, with the geometry as ApplyScale left it; sets

@@ -1,7 +1,7 @@
 #pragma once
 // TfrObject: the base of every report item that scripts and expressions reach by name (report objects
-// and design pages). Each item keeps a list of named property records, built on first use, and four
-// operations: set a property, read a property, call a method, build the property list.
+// and design pages). Each item builds its list of named property records when first asked, and
+// overrides the four hooks that assign, query, call a method and build that list.
 #include "platform/string_list.h"
 #include "platform/variant.h"
 

@@ -186,7 +186,7 @@ void TfrView::FillBackground()
     canvas.SetBackgroundMode(bkOpaque);
     canvas.SetBrushColor(FillColor == clNone ? clWhite : FillColor);
     if (engine.RenderMode == rmDesign) {
-        // A designer shows an object without fill as white.
+        // Design view paints an unfilled object white instead of leaving it see-through.
         canvas.FillRect(DrawRect);
         return;
     }

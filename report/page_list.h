@@ -1,6 +1,6 @@
 #pragma once
-// The pages a print job's page-list text selects: numbers and ranges separated by commas, such as
-// "1,3,5-12"; a text ending in "-" runs to the last page. The selection is kept as intervals of page
+// Reading the page list a user types for a print job ("1,3,5-12"; a trailing "-" means up to the end)
+// into the pages it picks. The selection is kept as intervals of page
 // numbers clamped to the report's pages, so a range as wide as the number type costs no more than one page.
 #include <cstdint>
 #include <string_view>

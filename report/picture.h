@@ -19,8 +19,8 @@ constexpr std::uint16_t kKeepAspect = 0x4;
 // The kind of graphic a blob field holds.
 enum TfrBlobType : std::uint8_t { btBMP = 0, btJPG = 1, btICO = 2, btWMF = 3 };
 
-// One graphic, held as its file bytes. Its kind is the byte that tells the graphic's class in a
-// record (GraphicKind); note that 2 is a metafile there, an icon in TfrBlobType.
+// One graphic kept as the bytes of its file, with its class as records number it (GraphicKind).
+// Beware: 2 means a metafile there but an icon in TfrBlobType.
 struct StoredPicture {
     GraphicKind Kind = GraphicKind::None;
     std::vector<std::uint8_t> Data;

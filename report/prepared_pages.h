@@ -1,6 +1,6 @@
 #pragma once
-// A prepared report: the ordered list of finished pages, each with its paper settings, its geometry
-// for the current printer and the stream of the objects placed on it; and the prepared-report file.
+// A prepared report: its finished pages in order, each keeping its paper, its geometry on the
+// current printer and the stream of its placed objects; and reading and writing the file form.
 #include "platform/geometry.h"
 #include "platform/stream.h"
 #include "report/printer.h"
@@ -18,13 +18,13 @@ struct TfrPreparedPage {
     TfrPreparedPage();
     ~TfrPreparedPage();
 
-    TRect ScreenRect;             // where the preview last placed the page, in preview pixels
+    TRect ScreenRect;             // set by the preview's layout (its pixels); hit tests use it
     std::int16_t PaperSize = 0;   // paper code; 256 is a custom size
     std::int32_t PaperWidth = 0;  // 0.1 mm
     std::int32_t PaperHeight = 0; // 0.1 mm
     std::uint8_t Orientation = 0; // 0 portrait, 1 landscape
     std::int32_t PaperBin = 0;    // -1 the printer's default
-    std::uint8_t MarginMode = 0;  // 1: the page keeps its margins on the whole sheet
+    std::uint8_t MarginMode = 0;  // 1: margins measured on the sheet; 0: stretched to the printable area
     TRect Margins;                // left, top, right, bottom in report units
     TfrPrinterGeometry Geometry{};
     std::uint8_t Shown = 0;       // non-zero while on screen or being printed
@@ -56,14 +56,14 @@ public:
     const TfrPreparedPage& Items(int index) const;
 
     void Clear();
-    // A new page at index (at the end when index is not below Count) with the design page's paper.
+    // A new page with the design page's paper, at index or, for an index past the last, appended.
     void Insert(int index, const TfrPage& page);
     // Insert at the end, then OnBeginPage of the active and the top report.
     void Add(const TfrPage& page);
     void Delete(int index);
 
-    // Replaces the list by the pages of a prepared-report file. A file that cannot be read raises
-    // StreamError and leaves the list as it was.
+    // The pages of a prepared-report file in place of the current ones; a read error raises
+    // StreamError with the current pages untouched.
     void LoadFromStream(Stream* stream);
     void SaveToStream(Stream* stream) const;
 

@@ -1,6 +1,6 @@
 #pragma once
-// The report component: a report's design pages, its prepared pages and the settings and events
-// through which the program takes part in building, viewing and printing.
+// The report component: the template (design pages), the pages built from it, and the settings and
+// callbacks a program uses to steer and follow building, preview and printing.
 #include "report/prepared_pages.h"
 
 #include <QObject>
@@ -44,20 +44,22 @@ public:
     explicit TfrReport(QObject* owner = nullptr);
     ~TfrReport() override;
 
-    // Reads a prepared-report file into PreparedPages. A file that cannot be read raises its error and
-    // leaves the pages as they were.
+    // Loads a prepared-report file into PreparedPages; on any read error the old pages stay and the
+    // error goes to the caller.
     void OpenPreparedFile(const std::string& fileName);
     // Writes PreparedPages to fileName; a failed write leaves an existing file as it was.
     void WritePreparedFile(const std::string& fileName);
-    // Shows the prepared pages in the connected preview pane, or in a window of their own.
+    // Hands the pages to the connected pane; without one, opens a preview window for them.
     void OpenPreview();
-    // Asks for print settings and prints the prepared pages.
+    // The print dialog (unless ShowPrintDialog is off), then the job; the connected pane's own print
+    // command when there is a pane.
     void PrintWithDialog();
     // Selects the printer of that name unless KeepDefaultPrinter; remembers the name in every case.
     void SelectPrinterByName(const std::string& name);
     // Progress of long work: the OnProgress handler, or the progress window's text line.
     void DoProgress(int n);
-    // Switches the printer and re-applies the design pages' paper; false when the new printer failed.
+    // Makes newIndex the printer and sets every design page's paper again, since sizes differ between
+    // printers; on failure shows the error box, goes back to oldIndex and returns false.
     bool SwitchPrinter(int oldIndex, int newIndex);
     // The first object of that name, letter case ignored, on any design page.
     TfrView* FindObjectByName(const std::string& name) const;
@@ -81,7 +83,7 @@ public:
     // One object, or one line of a text object, to ExportFilter; nothing without one.
     void ExportObjectData(TfrView& view);
     void ExportTextLine(const TRect& rect, int x, int y, const std::string& text, int frame, TfrView& view);
-    // Forgets Dataset or Preview when that component is being removed.
+    // Clears Dataset or Preview when that object goes, so no pointer to it is left behind.
     void Notification(const void* component, TOperation operation);
 
     // The pane to show pages in (not owned). The pane clears it when it goes.

@@ -1,7 +1,6 @@
 #pragma once
-// The primitive forms every binary stream of the report runtime is made of: 16- and 32-bit values,
-// strings, line lists and the font style word, in their current forms and the older forms of streams
-// written before version 23.
+// The building blocks of all the runtime's binary streams: 16- and 32-bit values, strings, line
+// lists and the font style word, each in today's layout and in the layout used up to version 22.
 #include "platform/stream.h"
 #include "platform/string_list.h"
 

@@ -12,8 +12,8 @@ public:
     void LoadFromStream(Stream& stream) override;
     void SaveToStream(Stream& stream) override;
     void WriteXml(TfrXmlElement& element) override;
-    // A white box with a one-pixel black outline and the object's name; fill and frame settings
-    // are not used, and the frame width becomes 1.
+    // Only a placeholder: a white box, black one-pixel outline, the object's name. Its fill and
+    // frame settings play no part, and the frame width is reset to 1.
     void Draw(Canvas& canvas) override;
 
     std::int32_t PageIndex = 0; // 0-based index of the design page it prints

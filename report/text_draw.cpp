@@ -144,7 +144,7 @@ void TfrMemoView::DrawHorizontalLines()
     const std::int32_t savedAlignment = Alignment;
     if (Engine().RenderMode == rmDesign && ExpandedMemo.size() == 1 && !ExpandedMemo[0].empty() &&
         ExpandedMemo[0][0] == '[' && DrawCanvas->TextWidth(ExpandedMemo[0]) > clipRect_.Width()) {
-        // The end of a long expression shows in a template.
+        // An expression too wide for its box in a template is right-aligned, keeping its end in view.
         Alignment = frtaRight;
     }
     for (const std::string& line : ExpandedMemo) {

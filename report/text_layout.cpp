@@ -23,7 +23,8 @@ bool IsWordDelimiter(char c)
     return c == ' ' || c == ',' || c == '-' || c == '.';
 }
 
-// Upper-case vowels of code page 1251: Ё А Е И О У Ы Э Ю Я.
+// Whether c is a Russian vowel (Ё А Е И О У Ы Э Ю Я in upper case, code page 1251): hyphenation
+// splits around them.
 bool IsVowel(char c)
 {
     switch (static_cast<unsigned char>(c)) {

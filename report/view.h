@@ -1,6 +1,6 @@
 #pragma once
-// TfrView: what every report object shares (position, flags, frame, fill, text lines, script, tag),
-// and the common part of the object record that every page stream holds, in design and prepared form.
+// TfrView: the base of every report object (position, flags, frame, fill, text lines, script, tag),
+// and the leading part of each object's record, which templates and prepared pages store alike.
 #include "platform/color.h"
 #include "platform/geometry.h"
 #include "platform/stream.h"
@@ -18,7 +18,7 @@ class TfrBand;
 class TfrDataset;
 class TfrXmlElement;
 
-// The byte that names an object's class in every page stream.
+// The class byte that starts an object's record in a page stream; readers dispatch on it.
 enum TfrObjectTypeCode : std::uint8_t {
     tcMemoView = 0,
     tcPictureView = 1,
@@ -96,7 +96,7 @@ public:
     virtual void LoadFromStream(Stream& stream);
     virtual void SaveToStream(Stream& stream);
 
-    // Gives the object the name NamePrefix + n with the first free n (1 to 10000).
+    // Names the object NamePrefix followed by the lowest number from 1 to 10000 not yet in use.
     void MakeUniqueName();
     bool IsNameFree(const std::string& name) const;
     void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
@@ -151,7 +151,7 @@ public:
     std::int32_t FillColor = kObjectNoFill;
     // Display format: 2 × 256 + the program's decimal separator (',' in its number formats).
     std::int32_t FormatCode = 2 * 256 + ',';
-    std::string FormatText; // band objects keep their data source or group condition here
+    std::string FormatText; // on bands: reused for the data source or group condition
     std::uint16_t Visible = 0xFFFF; // 0 false, any other value true
     std::int32_t GapX = 2;
     std::int32_t GapY = 1;

@@ -1,7 +1,7 @@
 #pragma once
-// The preview pane: a panel that shows a report's prepared pages inside any window. It owns a hidden
-// preview window and borrows its page area (and, on request, its toolbar); everything that happens
-// on the pages is that window's.
+// The preview pane: a panel that puts a report's pages into any window. It keeps a hidden preview
+// window and shows that window's page area (and, if asked, its toolbar) as its own, so all page
+// handling lives in one place.
 #include "viewer/preview_form.h"
 
 #include <QFrame>

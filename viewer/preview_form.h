@@ -1,7 +1,7 @@
 #pragma once
-// The preview window: it holds a report's prepared pages, lays them out in rows at a zoom, paints the
-// visible ones on its page canvas, scrolls and tracks the current page. It serves stand-alone, or
-// hidden inside a preview pane that borrows its page area (preview.h).
+// The preview window. It owns the pages it shows while it shows them, arranges them in rows for the
+// zoom, paints only those in view and keeps the current page in step with the scrolling. The same
+// window works alone or, hidden, behind a preview pane that borrows its page area (preview.h).
 #include "report/report.h"
 #include "report/viewer_services.h"
 #include "viewer/preview_dialogs.h"

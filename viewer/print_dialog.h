@@ -1,8 +1,8 @@
 #pragma once
 // The print dialog: the printer (chosen at once), its settings, the pages (all, the current one or a
-// list such as "1,3,5-12"), all, odd or even pages of them, the copies and their collation. It does not
-// print; its caller reads the choice and starts the job. A cancelled dialog gives back the printer it
-// started with.
+// list such as "1,3,5-12"), all, odd or even pages of them, the copies and their collation. Printing
+// itself is the caller's, from the choice read afterwards. The printer changes as soon as it is picked
+// (the settings button needs it), so Cancel has to put the earlier one back.
 #include "viewer/preview_form.h"
 
 #include <QDialog>

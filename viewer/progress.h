@@ -1,6 +1,6 @@
 #pragma once
-// The progress window in which the report runtime runs its long jobs (printing, building, exporting):
-// it shows what is being done and the page reached, and its Cancel asks the running job to stop. The
+// The modal window that long jobs (printing, building, exporting) run under: it says what is going on
+// and how far it has come, and its Cancel asks the running job to stop. The
 // job starts from an event the window posts to itself before its modal loop, so that the window is
 // on screen first; the job lets the event queue run after each page and ends by setting the result.
 #include <QDialog>

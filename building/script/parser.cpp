@@ -718,7 +718,7 @@ void TfrParser::Evaluation::Binary(char op)
         left = VariantSubtract(left, right, settings_);
         break;
     case '*':
-    case pcAnd: // the product: on the 1 and 0 of comparisons this is the logical and
+    case pcAnd: // multiplied: comparisons give 1 or 0, so the product is their "and"
         left = VariantMultiply(left, right, settings_);
         break;
     case '/':

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's container of named values: an ordered list of name and value pairs, names compared
-// without regard to case (code page 1251). Unsorted lists keep the order of adding; sorted lists keep
+// Named values as the engine keeps them: name/value pairs in a list, looked up with letter case
+// ignored (code page 1251). Unsorted lists keep the order of adding; sorted lists keep
 // ascending name order and are searched by halving.
 #include "platform/variant.h"
 

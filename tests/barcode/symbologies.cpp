@@ -1,6 +1,6 @@
-// Every symbology against its exact modules, the text it leaves, or its error. Module-count
-// symbologies (EAN, UPC, Code 128, Code 93) are given as element widths in modules, bar first, the way
-// their standards print them; the others as module characters.
+// Every symbology against its exact modules, the text it leaves, or its error. EAN, UPC, Code 128
+// and Code 93 rows give widths in modules from the first bar on, as those standards list them; the
+// others give module characters.
 #include "barcode/barcode_encoder.h"
 
 #include <gtest/gtest.h>

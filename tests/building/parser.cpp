@@ -171,7 +171,7 @@ TEST_F(ParserTest, CallbacksReceiveNamesAndUnevaluatedParameters)
     parser.Evaluate("SUM([Amount]) + f(1, 2) + g() + Arr[i + 1]");
     EXPECT_EQ(calls, (std::vector<std::string>{"SUM|[Amount]||", "F|1| 2|", "G|||", "GETARRAY|Arr| i + 1|"}));
 
-    // F (1) is the variable F followed by the value 1, not a call.
+    // A blank before "(" makes F a plain name and the bracket an operand of its own.
     variablesAsked.clear();
     EXPECT_EQ(parser.ToPostfix("F (1)").Bytes(), "F 1 ");
     parser.Evaluate("F (1)");

@@ -250,8 +250,8 @@ TEST_F(CanvasPixels, FrameEdgesAtZoomOneAndOneAndAHalf)
 
 TEST_F(CanvasPixels, DashedAndDoubleEdgesAsObjectsDrawThem)
 {
-    // A dashed frame of width 3: three one-pixel dashed lines at offsets -1, 0 and +1; the brush
-    // colour (the object's fill) paints the gaps.
+    // A three-pixel dashed frame comes out as three thin dashed lines side by side (-1, 0, +1), and
+    // the gaps between dashes show the brush colour, i.e. the object's fill.
     canvas_->SetBrushColor(clRed);
     UsePen(clBlack, 1, psDash);
     for (int i = 0; i < 3; ++i)
@@ -298,8 +298,8 @@ TEST_F(CanvasPixels, ClipRegionsIntersectExcludeAndRestore)
 
 TEST_F(CanvasPixels, PolygonsBrushesAndImages)
 {
-    // A barcode bar: corners (x, 0), (x, h), (x + d - 1, h), (x + d - 1, 0), pen and brush alike,
-    // covers d columns and h + 1 rows.
+    // The polygon a barcode bar is drawn as (right edge at x + d - 1, same pen and brush colour) must
+    // cover exactly d columns and h + 1 rows, or neighbouring bars would merge or leave gaps.
     UsePen(clBlack, 1);
     canvas_->SetBrushColor(clBlack);
     const QPoint bar[] = {{4, 2}, {4, 8}, {6, 8}, {6, 2}};

@@ -176,7 +176,7 @@ TEST_F(PageDrawing, DamagedStreamsRaiseAndKeepWhatWasRead)
     EXPECT_THROW(Pages().Draw(index, canvas, PaperRect(index)), EClassNotFound);
     ASSERT_NE(Page(index).BuiltPage, nullptr);
     EXPECT_EQ(Page(index).BuiltPage->Objects.size(), 1u);
-    // Later drawings show those objects without a new error until the page is freed.
+    // The built objects are kept, so a second drawing reuses them and reports nothing again.
     EXPECT_NO_THROW(Pages().Draw(index, canvas, PaperRect(index)));
     EXPECT_EQ(canvas.TextRuns().size(), 1u);
 

@@ -55,7 +55,7 @@ TEST(StreamPrimitives, ReadersOfCurrentForms)
     ReadText(withOddTerminator, text);
     EXPECT_EQ(text, "abc");
     EXPECT_EQ(withOddTerminator.Position(), 6);
-    // A separator that is neither 13 nor 0 is read on as a line break.
+    // Any separator byte other than 13 or 0 still splits lines: damaged lists read on.
     MemoryStream oddSeparator(Bytes({2, 0, 1, 0, 'a', 5, 1, 0, 'b', 0}));
     StringList lines;
     ReadLines(oddSeparator, lines);

@@ -73,7 +73,7 @@ TEST_F(TextDrawing, HorizontalAndVerticalPlacement)
     };
     for (const Row& row : rows)
         EXPECT_EQ(Origins({"abc", "ab", "a"}, row.alignment), row.origins) << row.comment;
-    // A block taller than the object moves up by half the excess when centred.
+    // Centred text taller than its box overflows at both ends: the offset goes negative.
     memo.Height = 20;
     EXPECT_EQ(Origins({"abc", "ab", "a"}, frtaMiddle).front(), QPoint(2, (21 - 47) / 2 + 1));
 }

@@ -213,7 +213,7 @@ TEST_F(PrintDialog, PagesPageSetAndCollateAsChosen)
     dialog.RB1->click();
     EXPECT_EQ(dialog.Choice().PageList, "");
 
-    // A click on the collate label toggles the box, and so does its double-click.
+    // The label acts for the box: a click toggles it, and a double-click (a second event) too.
     QTest::mouseClick(dialog.Label3, Qt::LeftButton);
     EXPECT_FALSE(dialog.CollateCB->isChecked());
     QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), dialog.Label3->mapToGlobal(QPointF(5, 5)),
