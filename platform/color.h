@@ -1,8 +1,9 @@
 #pragma once
 // Colours as the stored files hold them: a 32-bit value 0x00BBGGRR (blue in the high byte of the
 // low three), system colours as 0x80000000 + index, and the "no colour" value clNone.
-#include <QColor>
 #include <cstdint>
+
+class QColor;
 
 using TColor = std::int32_t;
 

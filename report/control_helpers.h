@@ -1,8 +1,8 @@
 #pragma once
 // Two small helpers over the controls of the runtime's forms.
-#include <QPoint>
 #include <vector>
 
+class QPoint;
 class QWidget;
 
 // Enables or disables each control; a label takes the window-text or grey-text colour, any other

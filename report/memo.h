@@ -1,7 +1,6 @@
 #pragma once
 // TfrMemoView: the text object. Its lines live in Memo (source) and ExpandedMemo (evaluated); this
 // module holds its data, its record tail and its scriptable properties.
-#include "platform/font.h"
 #include "report/object_font.h"
 #include "report/view.h"
 
@@ -9,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+struct Font;
 
 namespace memo_flag {
 constexpr std::uint16_t kStretched = 0x1;

@@ -3,7 +3,7 @@
 // list such as "1,3,5-12"), all, odd or even pages of them, the copies and their collation. Printing
 // itself is the caller's, from the choice read afterwards. The printer changes as soon as it is picked
 // (the settings button needs it), so Cancel has to put the earlier one back.
-#include "viewer/preview_form.h"
+#include "report/viewer_services.h"
 
 #include <QDialog>
 #include <QImage>
