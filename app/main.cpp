@@ -15,7 +15,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    InstallQtTranslations(application);
+    InstallQtRussian(application);
     WindowPlacementScope placement;
     TfrGlobals engine(CreateCupsPrinterSystem());
     InstallViewerServices(engine);

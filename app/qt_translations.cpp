@@ -5,10 +5,12 @@
 #include <QLocale>
 #include <QTranslator>
 
-QTranslator* InstallQtTranslations(QCoreApplication& application)
+QTranslator* InstallQtRussian(QCoreApplication& application)
 {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
     auto* translator = new QTranslator(&application);
-    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;

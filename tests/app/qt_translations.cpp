@@ -1,10 +1,11 @@
-// Qt's own dialogs speak Russian once the program's start-up has installed Qt's translations.
+// Qt's own dialogs speak Russian once the program's start-up has installed Qt's translations and locale.
 #include "app/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -13,20 +14,22 @@
 
 namespace {
 
-// Qt's translations for one test, removed again afterwards.
+// Qt's translations and locale for one test, as they were again afterwards.
 class QtTranslations : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        translator = InstallQtTranslations(*QCoreApplication::instance());
+        translator = InstallQtRussian(*QCoreApplication::instance());
         ASSERT_NE(translator, nullptr) << "Qt's Russian translations are not installed";
     }
     void TearDown() override
     {
         QCoreApplication::removeTranslator(translator);
         delete translator;
+        QLocale::setDefault(previousLocale);
     }
 
+    QLocale previousLocale;
     QTranslator* translator = nullptr;
 };
 
@@ -52,6 +55,8 @@ TEST_F(QtTranslations, TheOpenDialogAndTheStandardButtonsAreRussian)
         {fileNameLabel->text(), "&Имя файла:"},
         {box.button(QMessageBox::Yes)->text(), "&Да"},
         {box.button(QMessageBox::No)->text(), "&Нет"},
+        // The dates of the file list.
+        {QLocale().standaloneMonthName(12), "декабрь"},
     };
     for (const auto& [shown, expected] : texts)
         EXPECT_EQ(shown.toStdString(), expected);
