@@ -1,7 +1,7 @@
 #pragma once
 // Reading the page list a user types for a print job ("1,3,5-12"; a trailing "-" means up to the end)
-// into the pages it picks. The selection is kept as intervals of page
-// numbers clamped to the report's pages, so a range as wide as the number type costs no more than one page.
+// into the pages it picks. The selection is kept as intervals of page numbers clamped to the report's
+// pages, so a range as wide as the number type costs no more than one page.
 #include <cstdint>
 #include <string_view>
 #include <vector>
