@@ -204,7 +204,7 @@ TEST_F(ExportRun, APaneGivesThePagesForTheRunAndShowsThemAgainAfterItEvenWhenItF
 class ProgressViewer : public TfrViewerServices {
 public:
     void ShowPreviewWindow(TfrReport&, const std::string&) override {}
-    bool AskPrintChoice(TfrReport&, int, TfrPrintChoice&) override { return false; }
+    bool AskPrintChoice(TfrReport&, int, int, TfrPrintChoice&) override { return false; }
     void PrintPrepared(TfrReport&, const TfrPrintChoice&) override {}
     void RunInProgressWindow(TfrReport& report, const std::string& caption, const std::string& prefix,
                              const std::function<void()>& job) override
