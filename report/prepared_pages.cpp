@@ -56,6 +56,19 @@ struct PrinterState {
     std::uint8_t orientation;
 };
 
+// Frees a whole list in one pass (erasing page by page from the front would move the rest each time);
+// nothing may go on pointing at the objects freed with the pages.
+void FreePages(std::vector<std::unique_ptr<TfrPreparedPage>>& pages)
+{
+    TfrGlobals* engine = EngineStarted() ? &Engine() : nullptr;
+    for (std::unique_ptr<TfrPreparedPage>& page : pages) {
+        if (engine && page->BuiltPage && engine->ActivePage == page->BuiltPage.get())
+            engine->ActivePage = nullptr;
+        page.reset();
+    }
+    pages.clear();
+}
+
 } // namespace
 
 TfrPreparedPage::TfrPreparedPage() = default;
@@ -82,8 +95,7 @@ const TfrPreparedPage& TfrEMFPages::Items(int index) const
 
 void TfrEMFPages::Clear()
 {
-    while (!pages_.empty())
-        Delete(0);
+    FreePages(pages_);
 }
 
 void TfrEMFPages::Insert(int index, const TfrPage& page)
@@ -148,9 +160,8 @@ void TfrEMFPages::LoadFromStream(Stream* stream)
             // The older form: every page is one metafile, and no info marker follows the pages.
             stream->Seek(0);
             std::vector<std::unique_ptr<TfrPreparedPage>> older = ReadOlderPreparedForm(*stream, Parent);
-            while (!pages_.empty())
-                Delete(0);
             pages_.swap(older);
+            FreePages(older);
             return;
         }
 
@@ -197,9 +208,9 @@ void TfrEMFPages::LoadFromStream(Stream* stream)
         }
         const std::uint8_t infoMarker = stream->ReadU8("the info marker after the last page");
 
-        while (!pages_.empty())
-            Delete(0);
+        // The old pages go only once the new ones are all read, so that a damaged file leaves them.
         pages_.swap(loaded);
+        FreePages(loaded);
         if (Parent)
             Parent->InfoMarker = infoMarker;
     } catch (...) {

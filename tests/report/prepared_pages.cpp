@@ -209,3 +209,21 @@ TEST_F(PreparedFile, FailedReadPutsThePrinterBack)
     EXPECT_THROW(report.PreparedPages->LoadFromStream(&stream), StreamError);
     EXPECT_EQ(engine.ReportPrinter->PrinterIndex, engine.ReportPrinter->VirtualPrinterIndex);
 }
+
+TEST_F(PreparedFile, ReplacingOrClearingThePagesLetsGoOfTheirObjects)
+{
+    MemoryStream first(MakeFile("P", {PageSpec{}, PageSpec{}}));
+    report.PreparedPages->LoadFromStream(&first);
+    report.PreparedPages->LoadPageObjects(1);
+    ASSERT_EQ(engine.ActivePage, report.PreparedPages->Items(1).BuiltPage.get());
+
+    MemoryStream second(MakeFile("P", {PageSpec{}}));
+    report.PreparedPages->LoadFromStream(&second);
+    EXPECT_EQ(report.PreparedPages->Count(), 1);
+    EXPECT_EQ(engine.ActivePage, nullptr) << "the objects went with the pages they were built on";
+
+    report.PreparedPages->LoadPageObjects(0);
+    report.PreparedPages->Clear();
+    EXPECT_EQ(report.PreparedPages->Count(), 0);
+    EXPECT_EQ(engine.ActivePage, nullptr);
+}
