@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -195,6 +196,25 @@ void MemoryStream::Write(const void* buffer, std::size_t count)
     position_ = static_cast<std::int64_t>(end);
 }
 
+void MemoryStream::CopyFrom(Stream& source, std::int64_t count, const char* what)
+{
+    RequireRemaining(source, count, what);
+    if (count == 0)
+        return;
+    const std::size_t oldSize = data_.size();
+    const auto start = static_cast<std::size_t>(position_);
+    const std::size_t end = start + static_cast<std::size_t>(count);
+    if (end > data_.size())
+        data_.resize(end);
+    try {
+        source.ReadExact(data_.data() + start, static_cast<std::size_t>(count), what);
+    } catch (...) {
+        data_.resize(oldSize);
+        throw;
+    }
+    position_ = static_cast<std::int64_t>(end);
+}
+
 void MemoryStream::Seek(std::int64_t position)
 {
     if (position < 0)
@@ -219,6 +239,16 @@ FileStream::FileStream(const std::string& path, Mode mode) : path_(path)
     file_ = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "wb");
     if (!file_)
         throw StreamError("Cannot open file \"" + path + "\": " + std::strerror(errno));
+    struct stat status {};
+    if (::fstat(::fileno(file_), &status) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::fclose(file_);
+        file_ = nullptr;
+        throw StreamError("Cannot open file \"" + path + "\": " + reason);
+    }
+    size_ = static_cast<std::int64_t>(status.st_size);
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
 
 FileStream::~FileStream()
@@ -229,33 +259,27 @@ FileStream::~FileStream()
 
 std::size_t FileStream::ReadSome(void* buffer, std::size_t count)
 {
-    return std::fread(buffer, 1, count, file_);
+    const std::size_t got = std::fread(buffer, 1, count, file_);
+    position_ += static_cast<std::int64_t>(got);
+    return got;
 }
 
 void FileStream::Write(const void* buffer, std::size_t count)
 {
     if (count && std::fwrite(buffer, 1, count, file_) != count)
         throw StreamError("Cannot write file \"" + path_ + "\": " + std::strerror(errno));
-}
-
-std::int64_t FileStream::Position() const
-{
-    return static_cast<std::int64_t>(std::ftell(file_));
+    position_ += static_cast<std::int64_t>(count);
+    size_ = std::max(size_, position_);
 }
 
 void FileStream::Seek(std::int64_t position)
 {
-    if (position < 0 || std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0)
+    // Staying put costs nothing; stdio keeps its buffer for moves within it.
+    if (position == position_)
+        return;
+    if (position < 0 || ::fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0)
         throw StreamError("Invalid position " + std::to_string(position) + " in file \"" + path_ + "\"");
-}
-
-std::int64_t FileStream::Size() const
-{
-    const long here = std::ftell(file_);
-    std::fseek(file_, 0, SEEK_END);
-    const long size = std::ftell(file_);
-    std::fseek(file_, here, SEEK_SET);
-    return size;
+    position_ = position;
 }
 
 void FileStream::Close()

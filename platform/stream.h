@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ public:
     void WriteBytes(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
 
     // Copies count bytes from source at its position; raises StreamError when the source ends early.
-    void CopyFrom(Stream& source, std::int64_t count, const char* what = "data");
+    virtual void CopyFrom(Stream& source, std::int64_t count, const char* what = "data");
 
     // Moves to position, which must lie within the stream; raises StreamError otherwise.
     void SeekChecked(std::int64_t position, const char* what);
@@ -68,6 +69,8 @@ public:
     std::int64_t Position() const override { return position_; }
     void Seek(std::int64_t position) override;
     std::int64_t Size() const override { return static_cast<std::int64_t>(data_.size()); }
+    // Reads the bytes straight into this stream's storage.
+    void CopyFrom(Stream& source, std::int64_t count, const char* what = "data") override;
 
     const std::vector<std::uint8_t>& Data() const { return data_; }
     std::vector<std::uint8_t> TakeData();
@@ -78,6 +81,8 @@ private:
     std::int64_t position_ = 0;
 };
 
+// A file read or written through a large buffer. Its size is learnt once, when it opens, and then follows
+// the writes: asking the system for it on every bounded read would also drop the buffer each time.
 class FileStream final : public Stream {
 public:
     enum class Mode { Read, Create };
@@ -89,15 +94,21 @@ public:
 
     std::size_t ReadSome(void* buffer, std::size_t count) override;
     void Write(const void* buffer, std::size_t count) override;
-    std::int64_t Position() const override;
+    std::int64_t Position() const override { return position_; }
     void Seek(std::int64_t position) override;
-    std::int64_t Size() const override;
+    std::int64_t Size() const override { return size_; }
     // Flushes and closes; raises StreamError when the data could not be written.
     void Close();
+
+    // Bytes the file is read and written in at a time.
+    static constexpr std::size_t kBufferSize = 256 * 1024;
 
 private:
     std::FILE* file_ = nullptr;
     std::string path_;
+    std::unique_ptr<char[]> buffer_; // outlives file_, which uses it
+    std::int64_t size_ = 0;
+    std::int64_t position_ = 0;
 };
 
 // Reads a whole file into memory; raises StreamError when it cannot be read.
