@@ -3,12 +3,130 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
+
+std::atomic<int> g_convertersMade{0};
 
 QByteArray CodecName(int codePage)
 {
     return QByteArray("windows-") + QByteArray::number(codePage);
+}
+
+// The converters of one code page, made the first time it is used and kept for the run: opening an ICU
+// converter costs far more than converting a line of text. The single-byte code pages decode through a
+// table of their 256 characters, and encode through its reverse; both come from ICU, which still encodes
+// the characters outside the table (its best-fit mappings among them).
+class CodePageConverter {
+public:
+    explicit CodePageConverter(int codePage)
+        : decoder_(CodecName(codePage).constData(), QStringConverter::Flag::Stateless),
+          encoder_(CodecName(codePage).constData(), QStringConverter::Flag::Stateless)
+    {
+        g_convertersMade += 2;
+        valid_ = decoder_.isValid() && encoder_.isValid();
+        if (valid_)
+            BuildTables();
+    }
+
+    // Called with the converters' lock held unless the code page is single-byte.
+    QString Decode(std::string_view bytes)
+    {
+        if (!valid_)
+            return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (!singleByte_)
+            return DecodeWithIcu(bytes);
+        QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (const char byte : bytes)
+            *out++ = QChar(characters_[static_cast<unsigned char>(byte)]);
+        return text;
+    }
+
+    // Called with the converters' lock held.
+    std::string Encode(const QString& text)
+    {
+        if (!valid_) {
+            const QByteArray latin = text.toLatin1();
+            return std::string(latin.constData(), static_cast<size_t>(latin.size()));
+        }
+        // Character by character, so that one the code page cannot hold becomes a single '?'.
+        std::string result;
+        result.reserve(static_cast<size_t>(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (const auto found = bytes_.find(text.at(i).unicode()); found != bytes_.end()) {
+                result += found->second;
+                continue;
+            }
+            const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            encoder_.resetState();
+            const QByteArray bytes = encoder_.encode(QStringView(text).mid(i, length));
+            if (encoder_.hasError() || bytes.isEmpty())
+                result += '?';
+            else
+                result.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+            i += length - 1;
+        }
+        return result;
+    }
+
+    bool SingleByte() const { return singleByte_; }
+
+private:
+    QString DecodeWithIcu(std::string_view bytes)
+    {
+        decoder_.resetState();
+        return decoder_.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+
+    // The tables hold only when every byte is one character on its own and in a run of all of them.
+    void BuildTables()
+    {
+        std::string all(256, '\0');
+        QString joined;
+        for (int byte = 0; byte < 256; ++byte) {
+            all[static_cast<size_t>(byte)] = static_cast<char>(byte);
+            const QString character = DecodeWithIcu(std::string_view(&all[static_cast<size_t>(byte)], 1));
+            if (character.size() != 1)
+                return;
+            characters_[static_cast<size_t>(byte)] = character.at(0).unicode();
+            joined += character;
+        }
+        if (DecodeWithIcu(all) != joined)
+            return;
+        singleByte_ = true;
+        for (const char16_t character : characters_) {
+            if (character == QChar::ReplacementCharacter || bytes_.count(character) != 0)
+                continue;
+            encoder_.resetState();
+            const QByteArray encoded = encoder_.encode(QStringView(&character, 1));
+            if (!encoder_.hasError() && encoded.size() == 1)
+                bytes_.emplace(character, encoded.at(0));
+        }
+    }
+
+    QStringDecoder decoder_;
+    QStringEncoder encoder_;
+    bool valid_ = false;
+    bool singleByte_ = false;
+    std::array<char16_t, 256> characters_{};
+    std::unordered_map<char16_t, char> bytes_;
+};
+
+std::mutex g_convertersLock;
+
+// Never destroyed, so that text can still be converted while other statics go at exit.
+CodePageConverter& ConverterLocked(int codePage)
+{
+    static auto* const converters = new std::unordered_map<int, std::unique_ptr<CodePageConverter>>;
+    auto& converter = (*converters)[codePage];
+    if (!converter)
+        converter = std::make_unique<CodePageConverter>(codePage);
+    return *converter;
 }
 
 // Case tables and the collation weight of each byte, derived once from the code page through ICU.
@@ -67,10 +185,12 @@ int CodePageForCharset(int charset)
 
 QString DecodeCodePage(std::string_view bytes, int codePage)
 {
-    QStringDecoder decoder(CodecName(codePage).constData());
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    std::unique_lock lock(g_convertersLock);
+    CodePageConverter& converter = ConverterLocked(codePage);
+    // A single-byte table never changes once made, so it is read without the lock.
+    if (converter.SingleByte())
+        lock.unlock();
+    return converter.Decode(bytes);
 }
 
 QString DecodeCharset(std::string_view bytes, int charset)
@@ -90,27 +210,13 @@ std::string ToProgramText(const QString& text)
 
 std::string EncodeCodePage(const QString& text, int codePage)
 {
-    QStringEncoder encoder(CodecName(codePage).constData(), QStringConverter::Flag::Stateless);
-    if (!encoder.isValid()) {
-        const QByteArray latin = text.toLatin1();
-        return std::string(latin.constData(), static_cast<size_t>(latin.size()));
-    }
-    // Encode character by character so that one the code page cannot hold becomes a single '?'.
-    std::string result;
-    result.reserve(static_cast<size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype length = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-            length = 2;
-        QStringEncoder single(CodecName(codePage).constData(), QStringConverter::Flag::Stateless);
-        const QByteArray bytes = single.encode(QStringView(text).mid(i, length));
-        if (single.hasError() || bytes.isEmpty())
-            result += '?';
-        else
-            result.append(bytes.constData(), static_cast<size_t>(bytes.size()));
-        i += length - 1;
-    }
-    return result;
+    const std::lock_guard lock(g_convertersLock);
+    return ConverterLocked(codePage).Encode(text);
+}
+
+int CodePageConvertersMade()
+{
+    return g_convertersMade;
 }
 
 std::string EncodeCharset(const QString& text, int charset)

@@ -30,6 +30,9 @@ std::string ToProgramText(const QString& text);
 // Encodes to code-page bytes; characters the code page cannot hold become '?'.
 std::string EncodeCodePage(const QString& text, int codePage);
 std::string EncodeCharset(const QString& text, int charset);
+// How many converters have been opened in this run: a decoder and an encoder for each code page, the
+// first time it is used.
+int CodePageConvertersMade();
 
 // Case mapping and case-insensitive comparison in code page 1251, byte for byte.
 char UpperCase1251(char c);

@@ -216,7 +216,8 @@ int FontFace::Width(QStringView text) const
 }
 
 struct FontTextMetrics::Caches {
-    std::map<std::tuple<QString, bool, bool>, std::shared_ptr<DesignFace>> designs;
+    // Keyed by the face name's bytes as the font holds them: a lookup decodes nothing.
+    std::map<std::tuple<std::string, bool, bool>, std::shared_ptr<DesignFace>, std::less<>> designs;
     std::map<std::tuple<const DesignFace*, int>, std::shared_ptr<InstalledFace>> faces;
 
     void Clear()
@@ -248,10 +249,11 @@ std::shared_ptr<const FontFace> FontTextMetrics::Face(const Font& font, int pixe
 {
     const bool bold = (font.style & fsBold) != 0;
     const bool italic = (font.style & fsItalic) != 0;
-    const auto designKey = std::make_tuple(DecodeCodePage(font.name, kProgramCodePage), bold, italic);
-    auto& design = caches_->designs[designKey];
-    if (!design)
-        design = LoadDesignFace(std::get<0>(designKey), bold, italic);
+    const auto key = std::forward_as_tuple(font.name, bold, italic);
+    auto found = caches_->designs.find(key);
+    if (found == caches_->designs.end())
+        found = caches_->designs.emplace(key, LoadDesignFace(FromProgramText(font.name), bold, italic)).first;
+    const std::shared_ptr<DesignFace>& design = found->second;
 
     const int height = ClampHeight(pixelHeight);
     int emHeight = -height;
