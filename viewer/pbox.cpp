@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +82,7 @@ void TfrPBox::PaintOn(Canvas& canvas, const QRegion& saved)
 {
     const TRect whole{0, 0, width(), height()};
     if (!Form->HasPages()) {
+        shown_.clear();
         canvas.SetBrush(Brush{clBtnFace, bsSolid, {}});
         canvas.FillRect(whole);
         return;
@@ -96,12 +98,17 @@ void TfrPBox::PaintOn(Canvas& canvas, const QRegion& saved)
         return r;
     };
 
-    for (int i = 0; i < pages.Count(); ++i) {
+    // Only the rows across the canvas can hold pages in view.
+    const auto [first, end] = Form->Rows.PagesBetween(-Form->ViewOffsetY, height() - Form->ViewOffsetY);
+    std::vector<int> shown;
+    for (int i = first; i < std::min(end, pages.Count()); ++i) {
         TfrPreparedPage& page = pages.Items(i);
         const TRect r = onCanvas(page);
         page.Shown = r.Top > height() || r.Bottom < 0 ? 0 : saved.intersects(ToQRect(r));
-        if (page.Shown)
-            canvas.ExcludeClipRect(TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
+        if (!page.Shown)
+            continue;
+        shown.push_back(i);
+        canvas.ExcludeClipRect(TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
     }
     canvas.SetBrush(Brush{kCanvasGrey, bsSolid, {}});
     canvas.FillRect(whole);
@@ -109,26 +116,33 @@ void TfrPBox::PaintOn(Canvas& canvas, const QRegion& saved)
     canvas.SetPen(Pen{clBlack, 1, psSolid});
     canvas.SetBrush(Brush{clWhite, bsSolid, {}});
     canvas.SetClipRegion(saved);
-    for (int i = 0; i < pages.Count(); ++i) {
-        const TfrPreparedPage& page = pages.Items(i);
-        if (!page.Shown)
-            continue;
-        const TRect r = onCanvas(page);
+    for (int i : shown) {
+        const TRect r = onCanvas(pages.Items(i));
         canvas.Rectangle(r);
         canvas.MoveTo(r.Left + 1, r.Bottom);
         canvas.LineTo(r.Right, r.Bottom);
         canvas.LineTo(r.Right, r.Top + 1);
     }
-    for (int i = 0; i < pages.Count(); ++i) {
-        const TfrPreparedPage& page = pages.Items(i);
-        pages.Draw(i, canvas, page.Shown ? DrawTarget(page, onCanvas(page), Form->Zoom) : TRect{});
+    // Pages that left the view since the last paint give up their objects.
+    for (int i : shown_) {
+        if (i >= pages.Count() || std::binary_search(shown.begin(), shown.end(), i))
+            continue;
+        pages.Items(i).Shown = 0;
+        pages.Draw(i, canvas, TRect{});
     }
+    for (int i : shown) {
+        const TfrPreparedPage& page = pages.Items(i);
+        pages.Draw(i, canvas, DrawTarget(page, onCanvas(page), Form->Zoom));
+    }
+    shown_ = std::move(shown);
 }
 
 int TfrPBox::PageAt(QPoint position) const
 {
     const QPoint p(position.x() - Form->ViewOffsetX, position.y() - Form->ViewOffsetY);
-    for (int i = 0; i < Form->Pages->Count(); ++i) {
+    // Only the row that starts at the point or above can hold it.
+    const auto [first, end] = Form->Rows.RowAbove(p.y() + 1);
+    for (int i = first; i < std::min(end, Form->Pages->Count()); ++i) {
         const TRect& r = Form->Pages->Items(i).ScreenRect;
         if (p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom)
             return i;

@@ -3,6 +3,7 @@
 // grey ground, and turns mouse input into object clicks, dragging and the current page.
 #include <QImage>
 #include <QWidget>
+#include <vector>
 
 class Canvas;
 class QRegion;
@@ -42,4 +43,6 @@ private:
     QPoint PagePoint(int index, QPoint position) const;
 
     QImage buffer_;
+    // The pages the last paint showed, in order: those of them out of view at the next paint are let go.
+    std::vector<int> shown_;
 };

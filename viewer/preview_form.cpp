@@ -448,6 +448,7 @@ void TfrPreviewForm::FormResize()
         VScrollBar->setRange(0, 0);
         HScrollBar->setEnabled(false);
         VScrollBar->setEnabled(false);
+        Rows.Reset(0);
         PaintEnabled = true;
         return;
     }
@@ -493,6 +494,7 @@ void TfrPreviewForm::FormResize()
     int maxRight = 0;
     int maxBottom = 0;
     int y = 10;
+    Rows.Reset(count);
     for (int rowStart = 0; rowStart < count; rowStart += columns) {
         x = 10;
         int rowHeight = 0;
@@ -507,6 +509,7 @@ void TfrPreviewForm::FormResize()
             maxRight = std::max(maxRight, left + w);
             maxBottom = std::max(maxBottom, y + h);
         }
+        Rows.AddRow(rowStart, y, y + rowHeight);
         y += rowHeight + 10;
     }
 
@@ -570,7 +573,9 @@ void TfrPreviewForm::VScrollBarChange(int position)
     LastVPos = position;
     ViewOffsetY = -position;
     const int line = position + 11;
-    for (int i = 0; i < Pages->Count(); ++i) {
+    // Only the row that starts above the line can hold a page across it.
+    const auto [first, last] = Rows.RowAbove(line);
+    for (int i = first; i < std::min(last, Pages->Count()); ++i) {
         const TRect& r = Pages->Items(i).ScreenRect;
         if (r.Top < line && line < r.Bottom) {
             CurrentPage = i + 1;

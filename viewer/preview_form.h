@@ -4,6 +4,7 @@
 // window works alone or, hidden, behind a preview pane that borrows its page area (preview.h).
 #include "report/report.h"
 #include "report/viewer_services.h"
+#include "viewer/page_rows.h"
 #include "viewer/preview_dialogs.h"
 #include "viewer/preview_search_form.h"
 
@@ -141,6 +142,8 @@ public:
     TfrPreviewFit Fit = pvFixed;
     int ViewOffsetX = 0;
     int ViewOffsetY = 0;
+    // The rows of the last layout, in the pages' own pixels (before the view offsets).
+    PageRows Rows;
     int LastHPos = 0;
     int LastVPos = 0;
     bool PaintEnabled = false;
