@@ -1,14 +1,22 @@
-// Encoding barcode texts the way the barcode object does before every drawing (set the text, encode):
-// EAN-13 with its check digit and Code 128 in sets B and C, one text per iteration, against a baseline
-// that only copies the text and allocates a module string of the same length. Prints encodings per
-// second; the target is at least 100,000 on one core.
+// Encoding barcode texts the way the barcode object does before every drawing (set the text, encode to
+// modules, nothing painted): EAN-13 with its check digit, Code 128 in set B and Code 128 of digits in
+// set C, one text per iteration. The baseline is zint encoding the same texts in the same run (one
+// symbol kept and cleared between texts, nothing rendered: EAN-13, Code 128 set B, and Code 128 with its
+// own choice of sets, which is set C for these digits). zint is built in when it is installed (Debian's
+// libzint-dev); without it only our rates are printed. Rates and ratios come from the CPU time per
+// encoding, the same figure as items_per_second; the target is at least zint's rate for every kind.
 #include "barcode/barcode_encoder.h"
+
+#include "bench/bench_ratios.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
+
+#ifdef TALWICK_BENCH_ZINT
+#include <zint.h>
+#endif
 
 namespace {
 
@@ -37,64 +45,55 @@ void Encode(benchmark::State& state, TfrBarcodeType type, bool checksum, const s
     state.SetItemsProcessed(state.iterations());
 }
 
-void Ean13(benchmark::State& state)
-{
-    Encode(state, bcCodeEAN13, true, kEan13Texts);
-}
+BENCHMARK_CAPTURE(Encode, Ean13, bcCodeEAN13, true, kEan13Texts);
+BENCHMARK_CAPTURE(Encode, Code128B, bcCode128B, false, kCode128Texts);
+BENCHMARK_CAPTURE(Encode, Code128C, bcCode128C, false, kCode128DigitTexts);
 
-void Code128B(benchmark::State& state)
+#ifdef TALWICK_BENCH_ZINT
+void Zint(benchmark::State& state, int symbology, const std::vector<std::string>& texts)
 {
-    Encode(state, bcCode128B, false, kCode128Texts);
-}
-
-void Code128C(benchmark::State& state)
-{
-    Encode(state, bcCode128C, false, kCode128DigitTexts);
-}
-
-void Baseline(benchmark::State& state)
-{
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = symbology;
     std::size_t next = 0;
     for (auto _ : state) {
-        std::string text = kCode128Texts[next];
-        next = (next + 1) % kCode128Texts.size();
-        std::string modules(6 * text.size() + 19, '5');
-        benchmark::DoNotOptimize(text.data());
-        benchmark::DoNotOptimize(modules.data());
+        ZBarcode_Clear(symbol);
+        const std::string& text = texts[next];
+        next = (next + 1) % texts.size();
+        const int error = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(text.data()),
+                                          static_cast<int>(text.size()));
+        if (error >= ZINT_ERROR) {
+            state.SkipWithError(symbol->errtxt);
+            break;
+        }
+        benchmark::DoNotOptimize(symbol->encoded_data);
     }
+    ZBarcode_Delete(symbol);
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(Baseline);
-BENCHMARK(Ean13);
-BENCHMARK(Code128B);
-BENCHMARK(Code128C);
-
-// Prints as usual and keeps each benchmark's time per iteration in nanoseconds.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> nanoseconds;
-};
+BENCHMARK_CAPTURE(Zint, Ean13, BARCODE_EANX, kEan13Texts);
+BENCHMARK_CAPTURE(Zint, Code128B, BARCODE_CODE128B, kCode128Texts);
+BENCHMARK_CAPTURE(Zint, Code128C, BARCODE_CODE128, kCode128DigitTexts);
+#endif
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.nanoseconds["Baseline"];
-    for (const char* name : {"Ean13", "Code128B", "Code128C"}) {
-        const double ns = reporter.nanoseconds[name];
-        if (ns > 0)
-            std::printf("%s: %.0f encodings per second, %.1f x the baseline (target at least 100000 per second)\n",
-                        name, 1e9 / ns, baseline > 0 ? ns / baseline : 0.0);
+    std::printf("\n");
+    for (const std::string kind : {"Ean13", "Code128B", "Code128C"}) {
+        const double ours = reporter.Cpu("Encode/" + kind);
+        const double zint = reporter.Cpu("Zint/" + kind);
+        if (ours <= 0)
+            continue;
+        if (zint > 0)
+            std::printf("%s: %.0f encodings per second, zint %.0f: %.2f x zint's rate (target at least 1)\n",
+                        kind.c_str(), 1 / ours, 1 / zint, zint / ours);
+        else
+            std::printf("%s: %.0f encodings per second (zint not built in)\n", kind.c_str(), 1 / ours);
     }
     benchmark::Shutdown();
     return 0;

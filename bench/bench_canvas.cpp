@@ -1,15 +1,17 @@
-// A page of 60 text objects at 100% into a 794 x 1123 image (A4 at 96 dpi): through the canvas
-// (code-page bytes decoded by charset, integer advances, clipped glyph runs) against plain
-// QPainter::drawText of the same strings at the same positions. The ratio is printed last.
+// A page of 60 texts at 100% into a 794 x 1123 image (A4 at 96 dpi) through the canvas (code-page bytes
+// decoded by charset, integer advances, clipped glyph runs), against the same strings at the same
+// positions in the same fonts in the same run: from QStaticText laid out beforehand (the fair limit),
+// and by plain drawText, which lays each out again on every call. The ratios are printed last.
 #include "platform/canvas.h"
 #include "platform/codepage.h"
+
+#include "bench/bench_plain_text.h"
+#include "bench/bench_ratios.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,6 @@ namespace {
 struct TextObject {
     Font font;
     std::string bytes;
-    QString text;
     TRect rect;
 };
 
@@ -41,7 +42,6 @@ std::vector<TextObject> PageOfText()
         object.font = fonts[i % 3];
         object.font.height = -PointsToPixels(object.font.size, 96);
         object.bytes = lines[i % 4];
-        object.text = DecodeCharset(object.bytes, object.font.charset);
         const int x = 40 + (i % 2) * 370;
         const int y = 40 + (i / 2) * 34;
         object.rect = TRect{x, y, x + 360, y + 30};
@@ -50,12 +50,14 @@ std::vector<TextObject> PageOfText()
     return objects;
 }
 
-QFont QtFontOf(const Font& font)
+// Draws the texts onto canvas.
+void DrawTexts(Canvas& canvas, const std::vector<TextObject>& objects)
 {
-    QFont qt(QString::fromLatin1(font.name.c_str()));
-    qt.setPixelSize(-font.height);
-    qt.setBold(font.style & fsBold);
-    return qt;
+    canvas.SetBackgroundMode(bkTransparent);
+    for (const TextObject& object : objects) {
+        canvas.SetFont(object.font);
+        canvas.ExtTextOut(object.rect.Left + 2, object.rect.Top + 1, kEtoClipped, object.rect, object.bytes);
+    }
 }
 
 void CanvasText(benchmark::State& state)
@@ -66,51 +68,28 @@ void CanvasText(benchmark::State& state)
     for (auto _ : state) {
         QPainter painter(&image);
         PainterCanvas canvas(painter);
-        canvas.SetBackgroundMode(bkTransparent);
-        for (const TextObject& object : objects) {
-            canvas.SetFont(object.font);
-            canvas.ExtTextOut(object.rect.Left + 2, object.rect.Top + 1, kEtoClipped, object.rect, object.bytes);
-        }
+        DrawTexts(canvas, objects);
     }
     benchmark::DoNotOptimize(image.constBits());
 }
 
-void PlainDrawText(benchmark::State& state)
+void Baseline(benchmark::State& state, void (*draw)(QPainter&, const PlainPage&))
 {
-    const std::vector<TextObject> objects = PageOfText();
-    std::vector<QFont> fonts;
-    std::vector<int> ascents;
-    for (const TextObject& object : objects) {
-        fonts.push_back(QtFontOf(object.font));
-        ascents.push_back(QFontMetrics(fonts.back()).ascent());
-    }
+    RecordingCanvas recording(96);
+    DrawTexts(recording, PageOfText());
+    const PlainPage page = PlainPageOf(recording);
     QImage image(794, 1123, QImage::Format_RGB32);
     image.fill(Qt::white);
     for (auto _ : state) {
         QPainter painter(&image);
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            painter.setFont(fonts[i]);
-            painter.setPen(Qt::black);
-            painter.drawText(QPointF(objects[i].rect.Left + 2, objects[i].rect.Top + 1 + ascents[i]), objects[i].text);
-        }
+        draw(painter, page);
     }
     benchmark::DoNotOptimize(image.constBits());
 }
 
-BENCHMARK(PlainDrawText)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Baseline, StaticText, DrawWithStaticText)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Baseline, DrawText, DrawWithDrawText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CanvasText)->Unit(benchmark::kMicrosecond);
-
-// Prints as usual and keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -122,10 +101,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto canvas = reporter.times.find("CanvasText");
-    const auto plain = reporter.times.find("PlainDrawText");
-    if (canvas != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
-        std::printf("canvas / plain drawText: %.2f (target at most 1.5)\n", canvas->second / plain->second);
+    std::printf("\n");
+    reporter.PrintRatio("canvas / QStaticText", "CanvasText", "Baseline/StaticText", "target at most 1.5");
+    reporter.PrintRatio("canvas / drawText", "CanvasText", "Baseline/DrawText", "for comparison");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,10 @@
-// A prepared page of 60 text objects drawn at 100% into a 794 x 1123 image (A4 at 96 dpi) through
-// the page's drawing (wrap at scale 1, scaled fonts, alignment, clipped code-page text), against
-// plain QPainter::drawText of the same strings at the same positions in the same fonts. The ratio
-// is printed last.
+// A prepared page of 60 text objects drawn at 100% into a 794 x 1123 image (A4 at 96 dpi) through the
+// page's drawing (objects kept built while the page is shown, as in the preview; wrap at scale 1, scaled
+// fonts, alignment, clipped code-page text), against two baselines in the same run: the same strings at
+// the same positions in the same fonts from QStaticText laid out beforehand (the fair limit: the page
+// too draws glyph runs it laid out once), and by plain drawText, which lays each out again on every
+// call. The ratios are printed last.
 #include "platform/canvas.h"
-#include "platform/codepage.h"
 #include "platform/recording_canvas.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -11,15 +12,15 @@
 #include "report/object_stream.h"
 #include "report/report.h"
 
+#include "bench/bench_plain_text.h"
+#include "bench/bench_ratios.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -55,29 +56,17 @@ struct Fixture {
         prepared.ObjectStream = std::move(stream);
         prepared.Shown = 1;
 
-        // Where the page puts each string, for the baseline.
+        // Where the page puts each string, for the baselines.
         RecordingCanvas recording(96);
         report.PreparedPages->Draw(0, recording, Target());
-        for (const TextRun* run : recording.TextRuns()) {
-            QFont font(run->family);
-            font.setPixelSize(run->font.height < 0 ? -run->font.height : run->metrics.emHeight);
-            font.setBold(run->font.style & fsBold);
-            font.setKerning(false);
-            baseline.push_back({font, QPointF(run->origin.x(), run->origin.y() + run->metrics.ascent), run->text});
-        }
+        baseline = PlainPageOf(recording);
     }
 
     static TRect Target() { return TRect{0, 0, kImageWidth, kImageHeight}; }
 
-    struct PlainText {
-        QFont font;
-        QPointF baselineOrigin;
-        QString text;
-    };
-
     TfrGlobals engine;
     TfrReport report;
-    std::vector<PlainText> baseline;
+    PlainPage baseline;
 };
 
 Fixture* fixture = nullptr;
@@ -94,35 +83,20 @@ void PageDraw(benchmark::State& state)
     benchmark::DoNotOptimize(image.constBits());
 }
 
-void PlainDrawText(benchmark::State& state)
+void Baseline(benchmark::State& state, void (*draw)(QPainter&, const PlainPage&))
 {
     QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     for (auto _ : state) {
         QPainter painter(&image);
-        for (const Fixture::PlainText& text : fixture->baseline) {
-            painter.setFont(text.font);
-            painter.setPen(Qt::black);
-            painter.drawText(text.baselineOrigin, text.text);
-        }
+        draw(painter, fixture->baseline);
     }
     benchmark::DoNotOptimize(image.constBits());
 }
 
-BENCHMARK(PlainDrawText)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Baseline, StaticText, DrawWithStaticText)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Baseline, DrawText, DrawWithDrawText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PageDraw)->Unit(benchmark::kMicrosecond);
-
-// Prints as usual and keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -137,10 +111,9 @@ int main(int argc, char** argv)
         fixture = &page;
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const auto drawn = reporter.times.find("PageDraw");
-        const auto plain = reporter.times.find("PlainDrawText");
-        if (drawn != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
-            std::printf("page drawing / plain drawText: %.2f (target at most 1.5)\n", drawn->second / plain->second);
+        std::printf("\n");
+        reporter.PrintRatio("page drawing / QStaticText", "PageDraw", "Baseline/StaticText", "target at most 1.5");
+        reporter.PrintRatio("page drawing / drawText", "PageDraw", "Baseline/DrawText", "for comparison");
         fixture = nullptr;
     }
     benchmark::Shutdown();

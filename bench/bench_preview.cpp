@@ -1,6 +1,9 @@
-// The preview over a large prepared report: one repaint of a 1920x1080 page canvas at page width after
-// a scroll step (median over many steps; a frame is 16 ms), and what opening the file in a preview pane
-// up to its first paint adds to reading the file alone (target under 50 ms), both measured in this run.
+// The preview over long prepared reports: a scroll step (the scroll bar moved 30 pixels, then the whole
+// 1920x1080 page canvas repainted at page width) in the middle of a report of 1,000 pages against the
+// same in one of 100,000 pages, in this run: with the pages in view found by their rows, the step costs
+// what those pages cost, so the two must come within 10% (the median of 50 steps each, CPU time of the
+// GUI thread; a frame is 16 ms). And what opening a 10,000-page file in a preview pane up to its first
+// paint adds to reading the file alone (target under 50 ms).
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/memo.h"
@@ -11,22 +14,23 @@
 #include "viewer/preview_form.h"
 
 #include "bench/bench_pages.h"
+#include "bench/bench_ratios.h"
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kPages = 10000;
-constexpr int kObjectsPerPage = 60;
+// Fewer objects on the pages scrolled through, so that 100,000 of them stay small in memory.
+constexpr int kScrolledObjectsPerPage = 20;
 constexpr int kCanvasWidth = 1920;
 constexpr int kCanvasHeight = 1080;
 constexpr int kScrollSteps = 50;
@@ -40,33 +44,19 @@ double MillisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// CPU time of this thread, in milliseconds.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// The large file, written once into a directory that lives as long as the process.
-const std::string& LargeFilePath()
-{
-    static QTemporaryDir directory;
-    static const std::string path = [] {
-        TfrReport report;
-        TfrPage page(9, 2100, 2970, -1, 0);
-        for (int i = 0; i < kObjectsPerPage; ++i) {
-            auto memo = std::make_unique<TfrMemoView>();
-            memo->SetBounds(20 + (i % 3) * 240, 20 + (i / 3) * 50, 230, 40);
-            memo->Memo = {"Line " + std::to_string(i) + " of a prepared page", "1 234,56"};
-            memo->Font.Charset = 204;
-            page.Objects.push_back(std::move(memo));
-        }
-        AddPagesOf(*report.PreparedPages, page, kPages);
-        const std::string file = directory.filePath("large.frp").toStdString();
-        report.WritePreparedFile(file);
-        return file;
-    }();
-    return path;
 }
 
 // A window holding a preview pane whose page canvas is 1920x1080, shown, at page width.
@@ -90,35 +80,40 @@ struct PreviewWindow {
     TfrPreviewForm& Form() { return *pane->HostedForm; }
 };
 
-void RepaintAfterScrollStep(benchmark::State& state)
+void ScrollStep(benchmark::State& state)
 {
+    const auto pages = static_cast<int>(state.range(0));
     TfrReport report;
+    TfrPage page(9, 2100, 2970, -1, 0);
+    AddTextObjects(page, kScrolledObjectsPerPage);
+    AddPagesOf(*report.PreparedPages, page, pages);
     PreviewWindow view;
-    report.OpenPreparedFile(LargeFilePath());
     view.pane->AttachReport(&report);
     TfrPreviewForm& form = view.Form();
     if (form.PBox->size() != QSize(kCanvasWidth, kCanvasHeight)) {
         state.SkipWithError("the page canvas is not 1920x1080");
         return;
     }
+    // From the middle of the report.
+    form.VScrollBar->setValue(form.Pages->Items(pages / 2).ScreenRect.Top);
     form.PBox->repaint();
     QApplication::processEvents();
 
-    std::vector<double> repaints;
+    std::vector<double> steps;
     for (auto _ : state) {
-        repaints.clear();
+        steps.clear();
         for (int step = 0; step < kScrollSteps; ++step) {
+            const double start = ThreadMilliseconds();
             form.VScrollBar->setValue(form.VScrollBar->value() + kScrollStep);
-            const auto start = Clock::now();
             form.PBox->repaint();
-            repaints.push_back(MillisecondsSince(start));
+            steps.push_back(ThreadMilliseconds() - start);
         }
-        const double median = Median(repaints);
+        const double median = Median(steps);
         state.SetIterationTime(median / 1000.0);
         state.counters["median_ms"] = median;
-        state.counters["max_ms"] = *std::max_element(repaints.begin(), repaints.end());
+        state.counters["max_ms"] = *std::max_element(steps.begin(), steps.end());
         state.counters["frame_ms"] = 16.0;
-        state.counters["pages"] = form.Pages->Count();
+        state.counters["current_page"] = form.CurrentPage;
         state.counters["zoom"] = form.Zoom;
     }
 }
@@ -128,7 +123,7 @@ void RepaintAfterScrollStep(benchmark::State& state)
 // times its own read: the overhead is what follows the read up to the first paint.
 void OpenToFirstPaint(benchmark::State& state)
 {
-    const std::string& path = LargeFilePath();
+    const std::string& path = LargeTextFilePath();
     for (auto _ : state) {
         std::vector<double> reads;
         std::vector<double> opens;
@@ -164,7 +159,7 @@ void OpenToFirstPaint(benchmark::State& state)
     }
 }
 
-BENCHMARK(RepaintAfterScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ScrollStep)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(OpenToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
@@ -174,9 +169,17 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     TfrGlobals engine;
-    LargeFilePath();
+    LargeTextFilePath();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    // Manual times: the medians of the steps.
+    const double small = reporter.Real("ScrollStep/1000/iterations:1/manual_time");
+    const double large = reporter.Real("ScrollStep/100000/iterations:1/manual_time");
+    if (small > 0 && large > 0)
+        std::printf("scroll step and repaint, 100,000 pages / 1,000 pages: %.2f (target at most 1.1; %.2f ms a step)\n",
+                    large / small, large * 1e3);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,20 +1,21 @@
 // Printing 1,000 prepared pages to a PDF file through the print loop (page selection, paper settings,
-// geometry, object building and release per page), against drawing the same pages straight onto a
-// QPdfWriter in the same run. Both paths build each page's objects from its stream and draw them with
-// the page's own drawing, so the ratio is what the print loop and the printer layers add. Target: 1.5x.
-// The ratio is printed last.
-#include "platform/canvas.h"
+// geometry, object building, drawing and release per page), against the fair limit in the same run:
+// the same strings and lines drawn by plain QPainter::drawText and drawLine onto a QPdfWriter, one page
+// recorded at the printer's resolution and drawn 1,000 times. Times are CPU times of the benchmark
+// thread; the ratio is printed last.
 #include "platform/printer_device.h"
+#include "platform/recording_canvas.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/line.h"
 #include "report/memo.h"
-#include "report/object_stream.h"
 #include "report/print_job.h"
 #include "report/printer.h"
 #include "report/report.h"
 
 #include "bench/bench_pages.h"
+#include "bench/bench_plain_text.h"
+#include "bench/bench_ratios.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,8 +26,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,67 +185,57 @@ TfrReport& Report()
     return *sharedReport;
 }
 
-// Wall times of every repetition, for the ratio.
-std::vector<double> baselineSeconds;
-std::vector<double> printSeconds;
-
 double FileKilobytes(const QString& path)
 {
     return static_cast<double>(QFile(path).size()) / 1024.0;
 }
 
-// The pages drawn by hand: the printer's geometry as the print loop takes it, then each page built,
-// drawn into its printed rectangle and released, a new PDF page between pages.
-void DrawPagesToPdf(benchmark::State& state)
+// The strings and lines of the first page as the printer's page draws them, at its resolution.
+PlainPage RecordedPage(TfrReport& report)
 {
-    TfrReport& report = Report();
     TfrEMFPages& pages = *report.PreparedPages;
-    const QString path = OutputDirectory().filePath("drawn.pdf");
+    TfrPreparedPage& page = pages.Items(0);
+    const TfrPrinterGeometry kept = page.Geometry;
+    Engine().ReportPrinter->GetGeometry(page.Geometry);
+    RecordingCanvas recording(kResolution);
+    page.Shown = 1;
+    pages.Draw(0, recording, PrintedPageRect(page));
+    page.Shown = 0;
+    pages.Draw(0, recording, TRect{});
+    page.Geometry = kept;
+    return PlainPageOf(recording);
+}
+
+void PlainDrawTextToPdf(benchmark::State& state)
+{
+    const PlainPage page = RecordedPage(Report());
+    const QString path = OutputDirectory().filePath("plain.pdf");
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        TfrPrinterGeometry geometry;
-        Engine().ReportPrinter->GetGeometry(geometry);
-        auto writer = OpenPdf(path, report.Title);
+        auto writer = OpenPdf(path, Report().Title);
         QPainter painter(writer.get());
-        for (int i = 0; i < pages.Count(); ++i) {
+        for (int i = 0; i < kPages; ++i) {
             if (i > 0)
                 writer->newPage();
-            TfrPreparedPage& page = pages.Items(i);
-            page.Geometry = geometry;
-            PainterCanvas canvas(painter, CanvasKind::Printer);
-            page.Shown = 1;
-            pages.Draw(i, canvas, PrintedPageRect(page));
-            page.Shown = 0;
-            pages.Draw(i, canvas, TRect{});
+            DrawWithDrawText(painter, page);
         }
         painter.end();
         writer.reset();
-        baselineSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["pdf_kb"] = FileKilobytes(path);
+    state.counters["texts_a_page"] = static_cast<double>(page.texts.size());
 }
 
 void PrintPagesToPdf(benchmark::State& state)
 {
     TfrReport& report = Report();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
         StartPrinting(report, "", 1, false, parAll);
-        printSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
     state.counters["pdf_kb"] = FileKilobytes(OutputDirectory().filePath("printed.pdf"));
     state.counters["pages"] = pdfDevice ? pdfDevice->Pages : 0;
 }
 
-BENCHMARK(DrawPagesToPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainDrawTextToPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPagesToPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 } // namespace
 
@@ -259,14 +248,11 @@ int main(int argc, char** argv)
     FillReport(report);
     sharedReport = &report;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.PrintRatio("1,000 pages to PDF, print loop / plain drawText", "PrintPagesToPdf/iterations:1",
+                        "PlainDrawTextToPdf/iterations:1", "target at most 1.3");
     benchmark::Shutdown();
-    if (!baselineSeconds.empty() && !printSeconds.empty()) {
-        const double baseline = Median(baselineSeconds);
-        const double printed = Median(printSeconds);
-        std::printf("\n%d pages to PDF: drawn %.1f ms, printed %.1f ms (medians of %zu and %zu runs)\n", kPages,
-                    baseline * 1e3, printed * 1e3, baselineSeconds.size(), printSeconds.size());
-        std::printf("print loop / direct drawing: %.2fx (target at most 1.5x)\n", printed / baseline);
-    }
     return 0;
 }
