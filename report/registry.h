@@ -1,6 +1,7 @@
 #pragma once
 // The object factory: an object from its type code or, for code 10, from its registered class name;
 // and the registry of add-in object classes, each with its palette bitmap and hint for a designer.
+#include "platform/dataset_components.h" // EClassNotFound
 #include "report/view.h"
 
 #include <QImage>
@@ -24,12 +25,7 @@ struct TfrAddInEntry {
     std::uint8_t Reserved = 0;
 };
 
-// Raised for a class name that no registered class has.
-class EClassNotFound : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
+// A class name that no registered class has raises EClassNotFound.
 class TfrAddInRegistry {
 public:
     static constexpr std::size_t kCapacity = 64;

@@ -1,0 +1,25 @@
+#pragma once
+// Named components, in place of the class library's: a component's components are its QObject
+// children, and the program's top-level components are its forms (top-level widgets) and its data
+// modules (objects whose parent is the application object). Names are objectNames, compared in the
+// program code page without regard to letter case; unnamed objects are never found.
+#include <QObject>
+#include <stdexcept>
+#include <string_view>
+
+// The class library's error for a class or component that cannot be found.
+class EClassNotFound : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The class library's error for a component that is not of the class asked for ("Invalid class typecast").
+class EInvalidCast : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The first component of owner with that name; nullptr when there is none or no owner.
+QObject* FindOwnedComponent(const QObject* owner, std::string_view name);
+// The first top-level component with that name; nullptr when there is none.
+QObject* FindGlobalComponent(std::string_view name);
