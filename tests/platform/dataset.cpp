@@ -14,21 +14,6 @@
 
 namespace {
 
-std::string Describe(const Variant& value)
-{
-    return std::string(VariantTypeName(value.Type())) + " " + value.ToString();
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
-
 int OpenFileCount()
 {
     return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());

@@ -1,5 +1,6 @@
 #pragma once
-// Database files made by the tests: a SQLite file in a temporary folder, filled by SQL statements.
+// For the data-access tests: database files made by the tests (a SQLite file in a temporary folder,
+// filled by SQL statements), and small readers of values and errors.
 #include "platform/codepage.h"
 #include "platform/dataset_sqlite.h"
 
@@ -7,11 +8,28 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 
 inline std::string Cp(const char* utf8)
 {
     return ToProgramText(QString::fromUtf8(utf8));
+}
+
+// "Type text", so that a test sees the type beside the value.
+inline std::string Describe(const Variant& value)
+{
+    return std::string(VariantTypeName(value.Type())) + " " + value.ToString();
+}
+
+inline std::string ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(no error)";
 }
 
 class SqliteFile {
