@@ -1,5 +1,7 @@
 #include "report/report.h"
 
+#include "building/data/dictionary.h"
+#include "building/data/report_dataset.h"
 #include "platform/codepage.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -23,13 +25,15 @@ constexpr int kPreviewCaptionId = 55207;
 } // namespace
 
 TfrReport::TfrReport(QObject* owner)
-    : QObject(owner), DesignPages(std::make_unique<TfrPages>(this)), PreparedPages(std::make_unique<TfrEMFPages>(this))
+    : QObject(owner), DesignPages(std::make_unique<TfrPages>(this)), PreparedPages(std::make_unique<TfrEMFPages>(this)),
+      DataDictionary(std::make_unique<TfrDataDictionary>())
 {
     FileName = ResourceText(kUntitledTextId);
 }
 
 TfrReport::~TfrReport()
 {
+    DataDictionary.reset();
     // A pane that holds this report's pages lets go of them before they lose their report.
     if (preview_) {
         TfrPreviewPane* pane = std::exchange(preview_, nullptr);
@@ -57,12 +61,20 @@ void TfrReport::SetPreview(TfrPreviewPane* pane)
         preview_->referringReports_.push_back(this);
 }
 
+void TfrReport::SetDataset(TfrDataset* dataset)
+{
+    disconnect(datasetWatch_);
+    dataset_ = dataset;
+    if (dataset_)
+        datasetWatch_ = connect(dataset_, &QObject::destroyed, this, [this] { Notification(dataset_, opRemove); });
+}
+
 void TfrReport::Notification(const void* component, TOperation operation)
 {
     if (operation != opRemove || component == nullptr)
         return;
-    if (component == static_cast<const void*>(Dataset))
-        Dataset = nullptr;
+    if (component == static_cast<const void*>(dataset_))
+        dataset_ = nullptr;
     if (component == static_cast<const void*>(preview_)) {
         // The pane is going: it has already taken this report off its list.
         preview_ = nullptr;
@@ -84,6 +96,7 @@ void TfrReport::BuildPages()
 void TfrReport::Clear()
 {
     DesignPages->Clear();
+    DataDictionary->Clear();
     DoublePassReport = false;
 }
 

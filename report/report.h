@@ -16,6 +16,7 @@ class TfrPreviewPane;
 class TfrView;
 class TfrDataset;
 class TfrExportFilter;
+class TfrDataDictionary;
 class Variant;
 class QWidget;
 
@@ -86,6 +87,10 @@ public:
     // Clears Dataset or Preview when that object goes, so no pointer to it is left behind.
     void Notification(const void* component, TOperation operation);
 
+    // The data source of the whole report for rtMultiple (not owned); forgotten when it is freed.
+    TfrDataset* Dataset() const { return dataset_; }
+    void SetDataset(TfrDataset* dataset);
+
     // The pane to show pages in (not owned). The pane clears it when it goes.
     TfrPreviewPane* Preview() const { return preview_; }
     void SetPreview(TfrPreviewPane* pane);
@@ -96,9 +101,9 @@ public:
 
     std::unique_ptr<TfrPages> DesignPages;
     std::unique_ptr<TfrEMFPages> PreparedPages;
+    std::unique_ptr<TfrDataDictionary> DataDictionary;
 
     // Published settings.
-    TfrDataset* Dataset = nullptr;
     bool GrayedButtons = false;
     TfrReportType ReportType = rtSimple;
     std::string Title;
@@ -177,4 +182,6 @@ public:
 
 private:
     TfrPreviewPane* preview_ = nullptr;
+    TfrDataset* dataset_ = nullptr;
+    QMetaObject::Connection datasetWatch_;
 };

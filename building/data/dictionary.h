@@ -1,0 +1,100 @@
+#pragma once
+// The report's data dictionary: named variables grouped under categories, alias names of datasets and
+// their fields, and the data-source assignments of bands, kept in the template stream. While a report
+// is built it answers whether a name resolves (CanResolve) and what its value is (ValueOf); a name
+// resolves to a dictionary variable or, through the aliases, to a dataset field, and fields once
+// resolved are cached by the name asked for.
+#include "building/data/data_host.h"
+#include "building/script/variables.h"
+#include "platform/string_list.h"
+#include "platform/variant.h"
+
+#include <QPointer>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Stream;
+class TDataSet;
+
+// A dictionary variable whose value needs itself.
+class EDictionaryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The string and line-list forms of the template stream, which the report layer reads and writes;
+// the template reader hands them in with the stream.
+struct TfrTemplateTextForms {
+    std::function<void(Stream& stream, std::string& text)> ReadText;
+    std::function<void(Stream& stream, const std::string& text)> WriteText;
+    // Lines in the form of the stream's version (older streams end them with zero bytes).
+    std::function<void(Stream& stream, StringList& lines)> ReadVersionedLines;
+};
+
+class TfrDataDictionary {
+public:
+    TfrDataDictionary() = default;
+    TfrDataDictionary(const TfrDataDictionary&) = delete;
+    TfrDataDictionary& operator=(const TfrDataDictionary&) = delete;
+
+    // Empties Variables, AliasNames and BandSources (not HiddenDataSets, not the cache).
+    void Clear();
+    // Forgets every resolved name; a build does it when it starts.
+    void FlushCache();
+
+    // Reads the dictionary section: a signature of -2 or -1 and three lists, or the older layout
+    // without a signature. Damage raises StreamError, and the dictionary then stays as it was.
+    void LoadFromStream(Stream& stream, const TfrTemplateTextForms& forms);
+    // Writes the signature -2 and the three lists, values as texts.
+    void SaveToStream(Stream& stream, const TfrTemplateTextForms& forms) const;
+
+    // True when name is a variable or resolves to a dataset field; a resolved field is cached.
+    bool CanResolve(std::string_view name);
+    // The value of a cached field, or of a variable (the script variable of that name when there is
+    // one, else its text evaluated as an expression); Null otherwise. A variable whose expression
+    // needs its own value raises EDictionaryError naming it.
+    Variant ValueOf(std::string_view name);
+    // The dataset and field that name was resolved to; false when it is not cached (or names a plain
+    // variable). The dataset is nullptr when it has been freed since.
+    bool CachedField(std::string_view name, TDataSet*& dataSet, std::string& fieldName) const;
+
+    // Categories (names beginning with a blank) and the variables below them, in display order; a
+    // value is a field reference (dataset, dot, field) or an expression.
+    TfrVariables Variables;
+    // Names of datasets and of DataSet.Field, each with the alias shown for it.
+    TfrVariables AliasNames;
+    // Data-source assignments of bands, kept with the template.
+    TfrVariables BandSources;
+    // Datasets not to offer; kept for a designer.
+    StringList HiddenDataSets;
+    // Not owned; see data_host.h.
+    TfrDataHost* Host = nullptr;
+
+private:
+    struct LookupEntry {
+        std::string Name;
+        QPointer<TDataSet> DataSet;
+        std::string FieldName;
+    };
+
+    const LookupEntry* FindCached(std::string_view name) const;
+    void AddToCache(std::string_view name, TDataSet* dataSet, std::string fieldName);
+    // ResolveDataField against the host's report owner and default dataset.
+    bool ResolveField(std::string_view reference, TDataSet*& dataSet, std::string& fieldName);
+    // A dotted name with its dataset and field aliases replaced by the objects' own names.
+    std::string ReferenceThroughAliases(std::string_view name) const;
+    Variant EvaluateVariable(std::string_view name, const std::string& expression);
+
+    // Sorted by name, letter case ignored.
+    std::vector<LookupEntry> lookupCache_;
+    // The variables whose expressions are being evaluated, outermost first.
+    std::vector<std::string> evaluating_;
+};
+
+// Splits a field reference at its last dot outside double quotes: the text before it, and the text
+// after it (at most 255 characters) without one pair of enclosing quotes. Without such a dot neither
+// output changes.
+void SplitFieldName(std::string_view text, std::string& dataSetPart, std::string& fieldPart);
