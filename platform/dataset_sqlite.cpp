@@ -7,18 +7,39 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
 // Day 0 of the date-time values (1899-12-30 at midnight) as a Julian day number.
 constexpr double kJulianDayOfDayZero = 2415018.5;
 
-std::string Utf8ToProgramText(std::string_view utf8)
+// The code point of the UTF-8 sequence at pos, moving pos past it; nullopt for bytes that are no
+// well-formed sequence (pos then moves one byte).
+std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& pos)
 {
-    // Plain ASCII is the same bytes in the program code page.
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(utf8);
-    return ToProgramText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    const std::size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+    if (length == 1 || pos + length > text.size()) {
+        ++pos;
+        return std::nullopt;
+    }
+    char32_t codePoint = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            ++pos;
+            return std::nullopt;
+        }
+        codePoint = (codePoint << 6) | (byte(pos + i) & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        ++pos;
+        return std::nullopt;
+    }
+    pos += length;
+    return codePoint;
 }
 
 std::string UpperAscii(std::string_view text)
@@ -120,14 +141,98 @@ bool ParseIsoDateTime(std::string_view text, double& dateTime)
 
 } // namespace
 
+// UTF-8 texts of the database as program code page bytes. Each character is encoded through the code
+// page once and remembered, as a result holds the same few characters over and over.
+class TSqliteQuery::TextConverter {
+public:
+    // The text in a buffer kept between calls, so that a short result is made without an allocation
+    // of its own.
+    std::string Convert(std::string_view utf8)
+    {
+        // Every character takes at least one byte of UTF-8 and gives one byte.
+        buffer_.resize(utf8.size());
+        char* out = buffer_.data();
+        // Locals, so that the writes through out make nothing reload.
+        const char* in = utf8.data();
+        const std::size_t size = utf8.size();
+        const std::int16_t* letters = letters_.data();
+        for (std::size_t pos = 0; pos < size;) {
+            const auto lead = static_cast<unsigned char>(in[pos]);
+            if (lead < 0x80) { // ASCII is the same byte in the program code page
+                *out++ = static_cast<char>(lead);
+                ++pos;
+                continue;
+            }
+            // Two-byte sequences hold the letters.
+            if (lead >= 0xC2 && lead < 0xE0 && pos + 1 < size) {
+                const auto next = static_cast<unsigned char>(in[pos + 1]);
+                if ((next & 0xC0) == 0x80) {
+                    const char32_t codePoint = (lead & 0x1F) << 6 | (next & 0x3F);
+                    const std::int16_t known = letters[codePoint];
+                    *out++ = known != kUnknown ? static_cast<char>(known) : Encode(codePoint);
+                    pos += 2;
+                    continue;
+                }
+            }
+            const std::optional<char32_t> codePoint = NextCodePoint(utf8, pos);
+            *out++ = codePoint ? Encode(*codePoint) : '?';
+        }
+        return std::string(buffer_.data(), static_cast<std::size_t>(out - buffer_.data()));
+    }
+
+private:
+    // Where the code page's characters lie: letters below U+0800, punctuation and signs (dashes,
+    // quotes, the numero sign, the euro) from U+2000 on.
+    static constexpr char32_t kLettersEnd = 0x800;
+    static constexpr char32_t kSignsBegin = 0x2000;
+    static constexpr char32_t kSignsEnd = 0x2200;
+    static constexpr std::int16_t kUnknown = -1;
+
+    char Encode(char32_t codePoint)
+    {
+        std::int16_t* known = codePoint < kLettersEnd ? &letters_[codePoint]
+                              : codePoint >= kSignsBegin && codePoint < kSignsEnd ? &signs_[codePoint - kSignsBegin]
+                                                                                  : nullptr;
+        if (known == nullptr) {
+            if (const auto found = others_.find(codePoint); found != others_.end())
+                return found->second;
+            return others_.emplace(codePoint, EncodeOnce(codePoint)).first->second;
+        }
+        if (*known == kUnknown)
+            *known = static_cast<unsigned char>(EncodeOnce(codePoint));
+        return static_cast<char>(*known);
+    }
+
+    static char EncodeOnce(char32_t codePoint)
+    {
+        const std::string bytes = ToProgramText(QString::fromUcs4(&codePoint, 1));
+        return bytes.size() == 1 ? bytes[0] : '?';
+    }
+
+    std::vector<std::int16_t> letters_ = std::vector<std::int16_t>(kLettersEnd, kUnknown);
+    std::vector<std::int16_t> signs_ = std::vector<std::int16_t>(kSignsEnd - kSignsBegin, kUnknown);
+    std::unordered_map<char32_t, char> others_;
+    std::string buffer_;
+};
+
+TSqliteQuery::TSqliteQuery(QObject* owner) : TDataSet(owner), text_(std::make_unique<TextConverter>()) {}
+
 TSqliteQuery::~TSqliteQuery()
 {
     Close();
 }
 
+std::string TSqliteQuery::Utf8ToProgramText(std::string_view utf8) const
+{
+    return text_->Convert(utf8);
+}
+
 std::string TSqliteQuery::DatabaseText() const
 {
-    return "\"" + Utf8ToProgramText(DatabaseName) + "\"";
+    std::string text(1, '"');
+    text += Utf8ToProgramText(DatabaseName);
+    text += '"';
+    return text;
 }
 
 void TSqliteQuery::ThrowQueryError(const char* what) const
@@ -158,21 +263,24 @@ std::vector<TFieldDef> TSqliteQuery::OpenCursor()
     if (DatabaseName.empty())
         throw EDSError("Dataset " + QuotedName() + " names no database file");
     // The opening's failures leave the handles in the members, which CloseCursor releases.
-    const int opened = sqlite3_open_v2(DatabaseName.c_str(), &database_, SQLITE_OPEN_READONLY, nullptr);
+    // The connection serves this dataset on one thread, so it needs no locking of its own.
+    const int opened =
+        sqlite3_open_v2(DatabaseName.c_str(), &database_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK)
         throw EDSError("Cannot open the database " + DatabaseText() + " of dataset " + QuotedName() + ": " +
                        (database_ ? sqlite3_errmsg(database_) : sqlite3_errstr(opened)));
     PrepareStatement();
+    columnCount_ = sqlite3_column_count(statement_);
     ReadNextRow();
 
-    const int columns = sqlite3_column_count(statement_);
+    const int columns = columnCount_;
     std::vector<TFieldDef> definitions;
-    columnTypes_.clear();
+    dateColumns_.clear();
     for (int column = 0; column < columns; ++column) {
         TFieldType type = DeclaredFieldType(sqlite3_column_decltype(statement_, column));
         if (type == ftUnknown)
             type = StorageFieldType(kept_.empty() ? SQLITE_NULL : kept_.front()[column].storage);
-        columnTypes_.push_back(type);
+        dateColumns_.push_back(type == ftDate || type == ftDateTime);
         definitions.push_back({Utf8ToProgramText(sqlite3_column_name(statement_, column)), type});
     }
     return definitions;
@@ -191,9 +299,10 @@ void TSqliteQuery::CloseCursor() noexcept
     exhausted_ = false;
     keepAll_ = false;
     current_ = -1;
+    currentRow_ = nullptr;
 }
 
-bool TSqliteQuery::ReadNextRow()
+bool TSqliteQuery::Step()
 {
     if (exhausted_)
         return false;
@@ -204,12 +313,26 @@ bool TSqliteQuery::ReadNextRow()
     }
     if (stepped != SQLITE_ROW)
         ThrowQueryError("Reading the rows");
+    return true;
+}
+
+bool TSqliteQuery::ReadNextRow()
+{
+    if (!Step())
+        return false;
     Row row;
     if (!spareRows_.empty()) {
         row = std::move(spareRows_.back());
         spareRows_.pop_back();
     }
-    const int columns = sqlite3_column_count(statement_);
+    CopyStatementRow(row);
+    kept_.push_back(std::move(row));
+    return true;
+}
+
+void TSqliteQuery::CopyStatementRow(Row& row) const
+{
+    const int columns = columnCount_;
     row.resize(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column) {
         Cell& cell = row[static_cast<std::size_t>(column)];
@@ -228,8 +351,6 @@ bool TSqliteQuery::ReadNextRow()
                 cell.bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
         }
     }
-    kept_.push_back(std::move(row));
-    return true;
 }
 
 void TSqliteQuery::Restart()
@@ -241,6 +362,7 @@ void TSqliteQuery::Restart()
     firstKept_ = 0;
     exhausted_ = false;
     current_ = -1;
+    currentRow_ = nullptr;
 }
 
 std::int64_t TSqliteQuery::FirstRowToKeep(std::int64_t also) const
@@ -269,6 +391,14 @@ void TSqliteQuery::LetGoBefore(std::int64_t row)
 
 bool TSqliteQuery::SeekRow(std::int64_t row)
 {
+    // The walk forward with nothing to return to: the next row takes the place of the current one.
+    if (row == current_ + 1 && row == RowsRead() && kept_.size() == 1 && heldRows_.empty() && !keepAll_) {
+        if (!Step())
+            return false;
+        CopyStatementRow(kept_.front());
+        firstKept_ = current_ = row;
+        return true;
+    }
     if (row < firstKept_) {
         // A return to any row but the first means the walk goes back: keep what is read from now on.
         if (row > 0)
@@ -278,24 +408,25 @@ bool TSqliteQuery::SeekRow(std::int64_t row)
     while (RowsRead() <= row) {
         if (!ReadNextRow())
             return false;
-        LetGoBefore(FirstRowToKeep(row));
+        // Rows passed on the way to a later one need not stay.
+        if (RowsRead() <= row)
+            LetGoBefore(FirstRowToKeep(row));
     }
     current_ = row;
     LetGoBefore(FirstRowToKeep(std::numeric_limits<std::int64_t>::max()));
+    // Letting rows go from the front leaves the others where they are.
+    currentRow_ = &kept_[static_cast<std::size_t>(current_ - firstKept_)];
     return true;
 }
 
 const TSqliteQuery::Cell* TSqliteQuery::CurrentCell(int column) const
 {
-    if (current_ < firstKept_ || current_ >= RowsRead())
-        return nullptr;
-    return &kept_[static_cast<std::size_t>(current_ - firstKept_)][static_cast<std::size_t>(column)];
+    return currentRow_ ? &(*currentRow_)[static_cast<std::size_t>(column)] : nullptr;
 }
 
 Variant TSqliteQuery::MakeValue(const Cell& cell, int column) const
 {
-    const TFieldType type = columnTypes_[static_cast<std::size_t>(column)];
-    const bool isDate = type == ftDate || type == ftDateTime;
+    const bool isDate = dateColumns_[static_cast<std::size_t>(column)];
     switch (cell.storage) {
     case SQLITE_INTEGER:
         return isDate ? Variant::FromDateTime(static_cast<double>(cell.integer) - kJulianDayOfDayZero)
@@ -321,8 +452,11 @@ Variant TSqliteQuery::MakeValue(const Cell& cell, int column) const
 Variant TSqliteQuery::CellValue(int column) const
 {
     const Cell* cell = CurrentCell(column);
-    if (cell == nullptr)
+    if (cell == nullptr || cell->storage == SQLITE_NULL)
         return Variant::Null();
+    // Numbers are made afresh; texts are converted once per row.
+    if (cell->storage == SQLITE_INTEGER && !dateColumns_[static_cast<std::size_t>(column)])
+        return Variant::FromInt64(cell->integer);
     if (!cell->value)
         cell->value = MakeValue(*cell, column);
     return *cell->value;

@@ -25,7 +25,7 @@ struct sqlite3_stmt;
 class TSqliteQuery final : public TDataSet {
     Q_OBJECT
 public:
-    explicit TSqliteQuery(QObject* owner = nullptr) : TDataSet(owner) {}
+    explicit TSqliteQuery(QObject* owner = nullptr);
     ~TSqliteQuery() override;
 
     // The database file (a UTF-8 path, opened read-only and never created) and the one statement to
@@ -56,10 +56,15 @@ private:
         mutable std::optional<Variant> value;
     };
     using Row = std::vector<Cell>;
+    class TextConverter;
 
+    std::string Utf8ToProgramText(std::string_view utf8) const;
     std::string DatabaseText() const;
     [[noreturn]] void ThrowQueryError(const char* what) const;
     void PrepareStatement();
+    // Moves the statement to its next row; false when the result has ended.
+    bool Step();
+    void CopyStatementRow(Row& row) const;
     // Reads the statement's next row into the kept rows; false when the result has ended.
     bool ReadNextRow();
     // Runs the query again from its first row; no row is current then.
@@ -71,9 +76,12 @@ private:
     const Cell* CurrentCell(int column) const;
     Variant MakeValue(const Cell& cell, int column) const;
 
+    std::unique_ptr<TextConverter> text_;
     sqlite3* database_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
-    std::vector<TFieldType> columnTypes_;
+    int columnCount_ = 0;
+    // Per column: whether its values are dates.
+    std::vector<char> dateColumns_;
     // Rows firstKept_ .. RowsRead() - 1; the statement's next row is RowsRead().
     std::deque<Row> kept_;
     std::vector<Row> spareRows_;
@@ -81,5 +89,6 @@ private:
     bool exhausted_ = false;
     bool keepAll_ = false;
     std::int64_t current_ = -1;
+    const Row* currentRow_ = nullptr;
     std::multiset<std::int64_t> heldRows_;
 };

@@ -167,6 +167,26 @@ TEST(DataSets, SqliteColumnTypesAndValues)
               EncodeDate(2024, 3, 1) + EncodeTime(12, 30, 0, 500));
 }
 
+TEST(DataSets, SqliteTextsBecomeProgramCodePage)
+{
+    SqliteFile file;
+    file.Run(R"(
+        CREATE TABLE t (s TEXT);
+        INSERT INTO t VALUES ('Ёлка — № 5 €'), ('Ω😀'), (CAST(x'C3' AS TEXT)), (CAST(x'E282' AS TEXT)),
+                             (CAST(x'C0AF' AS TEXT)), (CAST(x'EDA080' AS TEXT));
+    )");
+    TSqliteQuery query;
+    file.Configure(query, "SELECT s FROM t");
+    query.Open();
+    // Characters that code page 1251 lacks, and bytes that are no UTF-8, become question marks.
+    const std::string expected[] = {Cp("Ёлка — № 5 €"), "??", "?", "??", "??", "???"};
+    for (const std::string& text : expected) {
+        EXPECT_EQ(query.Fields(0).AsString(), text);
+        query.Next();
+    }
+    EXPECT_TRUE(query.Eof());
+}
+
 TEST(DataSets, DateColumnsReadIsoTextsAndJulianDays)
 {
     SqliteFile file;
