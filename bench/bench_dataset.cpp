@@ -3,7 +3,10 @@
 // reads the same columns, in the same run. Compare the times of equal row counts: the target is at
 // most twice the plain loop's. The counters show the resident memory when the walk starts and the
 // most it reached while walking (sampled every 50,000 rows), which should not grow with the row count,
-// and the most rows the dataset held at once.
+// and the most rows the dataset held at once. Run with repetitions, interleaved, and compare the
+// "min" rows:
+//     bench_dataset --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//                   --benchmark_report_aggregates_only=true
 #include "building/data/data_helpers.h"
 #include "building/data/report_dataset.h"
 #include "platform/dataset_sqlite.h"
@@ -14,10 +17,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +59,12 @@ const std::string& DatabasePath()
 std::string Query(std::int64_t rows)
 {
     return "SELECT id, customer, amount, quantity FROM orders LIMIT " + std::to_string(rows);
+}
+
+// On a shared machine the fastest of several repetitions is the fairest figure.
+double Least(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
 }
 
 double ResidentMegabytes()
@@ -111,7 +122,7 @@ void BM_PlainSqliteStep(benchmark::State& state)
     memory.Report(state);
     state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_PlainSqliteStep)->Arg(100'000)->Arg(kTableRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqliteStep)->Arg(100'000)->Arg(kTableRows)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 void BM_ReportDatasetWalk(benchmark::State& state)
 {
@@ -152,7 +163,7 @@ void BM_ReportDatasetWalk(benchmark::State& state)
     state.counters["most_rows_kept"] = static_cast<double>(mostKept);
     state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_ReportDatasetWalk)->Arg(100'000)->Arg(kTableRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportDatasetWalk)->Arg(100'000)->Arg(kTableRows)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
 
 } // namespace
 

@@ -336,17 +336,20 @@ void TSqliteQuery::CopyStatementRow(Row& row) const
     row.resize(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column) {
         Cell& cell = row[static_cast<std::size_t>(column)];
-        cell.storage = sqlite3_column_type(statement_, column);
+        // The column's value as SQLite holds it. Such a value may be read only while no other thread
+        // uses the connection, which is so: the connection is this dataset's alone.
+        sqlite3_value* value = sqlite3_column_value(statement_, column);
+        cell.storage = sqlite3_value_type(value);
         cell.value.reset();
         cell.bytes.clear();
         if (cell.storage == SQLITE_INTEGER) {
-            cell.integer = sqlite3_column_int64(statement_, column);
+            cell.integer = sqlite3_value_int64(value);
         } else if (cell.storage == SQLITE_FLOAT) {
-            cell.real = sqlite3_column_double(statement_, column);
+            cell.real = sqlite3_value_double(value);
         } else if (cell.storage == SQLITE_TEXT || cell.storage == SQLITE_BLOB) {
-            const void* data = cell.storage == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(statement_, column))
-                                                           : sqlite3_column_blob(statement_, column);
-            const int size = sqlite3_column_bytes(statement_, column);
+            const void* data = cell.storage == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value))
+                                                           : sqlite3_value_blob(value);
+            const int size = sqlite3_value_bytes(value);
             if (data)
                 cell.bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
         }
