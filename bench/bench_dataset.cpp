@@ -1,15 +1,15 @@
 // Walking the rows of a 4-column SQLite table through a report dataset (TfrDBDataSet over
-// TSqliteQuery: First, Next, Eof and FieldValue of every column) beside a plain sqlite3_step loop that
-// reads the same columns, in the same run. Compare the times of equal row counts: the target is at
-// most twice the plain loop's. The counters show the resident memory when the walk starts and the
+// TSqliteQuery: First, Next, Eof and FieldValue of every column, texts becoming code page 1251) against
+// the fair limit in the same run: a plain sqlite3_step loop reading the same columns as SQLite gives
+// them. Times are CPU times of the benchmark thread; the ratios (target at most 2) are printed last,
+// for 100,000 and 1,000,000 rows. The counters show the resident memory when the walk starts and the
 // most it reached while walking (sampled every 50,000 rows), which should not grow with the row count,
-// and the most rows the dataset held at once. Run with repetitions, interleaved, and compare the
-// "min" rows:
-//     bench_dataset --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
-//                   --benchmark_report_aggregates_only=true
+// and the most rows the dataset held at once.
 #include "building/data/data_helpers.h"
 #include "building/data/report_dataset.h"
 #include "platform/dataset_sqlite.h"
+
+#include "bench/bench_ratios.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -22,7 +22,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -59,12 +58,6 @@ const std::string& DatabasePath()
 std::string Query(std::int64_t rows)
 {
     return "SELECT id, customer, amount, quantity FROM orders LIMIT " + std::to_string(rows);
-}
-
-// On a shared machine the fastest of several repetitions is the fairest figure.
-double Least(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
 }
 
 double ResidentMegabytes()
@@ -122,7 +115,7 @@ void BM_PlainSqliteStep(benchmark::State& state)
     memory.Report(state);
     state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_PlainSqliteStep)->Arg(100'000)->Arg(kTableRows)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
+BENCHMARK(BM_PlainSqliteStep)->Arg(100'000)->Arg(kTableRows)->Unit(benchmark::kMillisecond);
 
 void BM_ReportDatasetWalk(benchmark::State& state)
 {
@@ -163,7 +156,7 @@ void BM_ReportDatasetWalk(benchmark::State& state)
     state.counters["most_rows_kept"] = static_cast<double>(mostKept);
     state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_ReportDatasetWalk)->Arg(100'000)->Arg(kTableRows)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
+BENCHMARK(BM_ReportDatasetWalk)->Arg(100'000)->Arg(kTableRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -173,7 +166,16 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     DatabasePath();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.PrintRatio("100,000 rows, report dataset / plain sqlite3_step", "BM_ReportDatasetWalk/100000",
+                        "BM_PlainSqliteStep/100000", "target at most 2");
+    reporter.PrintRatio("1,000,000 rows, report dataset / plain sqlite3_step", "BM_ReportDatasetWalk/1000000",
+                        "BM_PlainSqliteStep/1000000", "target at most 2");
+    std::printf("resident memory while walking, 100,000 rows: %.1f MB, 1,000,000 rows: %.1f MB\n",
+                reporter.Counter("BM_ReportDatasetWalk/100000", "rss_peak_MB"),
+                reporter.Counter("BM_ReportDatasetWalk/1000000", "rss_peak_MB"));
     benchmark::Shutdown();
     return 0;
 }
