@@ -5,6 +5,10 @@
 // cells, clip regions are sets of device pixels, and text is placed by the top-left corner of its
 // cell with integer advances. Coordinates are device pixels of the surface.
 //
+// Curves, polygon sets and paths (ellipses, arcs, chords, pies, round rectangles, Béziers, outlines
+// with holes) are shapes: each keeps what it was asked for and the outline that draws it, filled by
+// the fill mode (alternate or winding) and stroked with the pen's end caps and joins.
+//
 // Canvas holds the drawing state and does all measuring; PainterCanvas paints over a QPainter,
 // RecordingCanvas (recording_canvas.h) keeps the calls.
 #include "platform/font.h"
@@ -12,6 +16,7 @@
 #include "platform/text_metrics.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -23,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+class QBrush;
 class QPainter;
 
 // The Qt rectangle of the same pixels.
@@ -44,13 +50,27 @@ enum PenMode : int {
     pmXor = 14, // the pen's colour exclusive-or the pixel: drawn twice, the pixels come back
 };
 
+// The ends of open lines and the corners between segments of pens wider than one pixel.
+enum PenEndCap : int { pecRound = 0, pecSquare = 1, pecFlat = 2 };
+enum PenJoin : int { pjRound = 0, pjBevel = 1, pjMiter = 2 };
+
 struct Pen {
     TColor color = clBlack;
     int width = 1; // pixels; 0 draws like 1; above 1 the style draws solid
     int style = psSolid; // PenStyle; other values draw solid
     int mode = pmCopy;   // PenMode; other values copy
+    int endCap = pecRound; // PenEndCap
+    int join = pjRound;    // PenJoin
+    // A miter join longer than this many pen widths (from its inner to its outer corner) is bevelled.
+    double miterLimit = 10;
 
     bool operator==(const Pen&) const = default;
+};
+
+// Which points a closed outline holds (polygons, polygon sets, shapes and paths).
+enum FillMode : int {
+    fmAlternate = 1, // those a ray from the point crosses the outline an odd number of times to reach
+    fmWinding = 2,   // those the outline winds around (each figure adds its turns)
 };
 
 enum BrushStyle : int {
@@ -82,6 +102,29 @@ constexpr unsigned kEtoRtlReading = 0x80; // right-to-left reading order (kept; 
 constexpr unsigned kDtWordBreak = 0x10;  // wrap at spaces within the rectangle's width
 constexpr unsigned kDtSingleLine = 0x20; // carriage returns and line feeds do not break lines
 constexpr unsigned kDtNoPrefix = 0x800;  // "&" is a plain character
+
+// A shape that the pen outlines and, when it is closed, the brush fills: the operation that drew it,
+// its arguments in pixels, and the outline drawn, whose fill rule is the fill mode of the call.
+struct CanvasShape {
+    enum class Kind { Polyline, PolyBezier, PolyPolygon, Ellipse, Arc, ArcTo, AngleArc, Chord, Pie, RoundRect, Path };
+
+    Kind kind = Kind::Path;
+    bool filled = false;  // the brush fills the inside
+    bool stroked = true;  // the pen draws the outline
+    TRect box;            // Ellipse, Arc, ArcTo, Chord, Pie, RoundRect; AngleArc: the circle's box
+    // Polyline, PolyBezier: the points; Arc, ArcTo, Chord, Pie: the start and end radial points;
+    // AngleArc: the centre.
+    std::vector<QPoint> points;
+    std::vector<std::vector<QPoint>> polygons; // PolyPolygon
+    QSize corner;                              // RoundRect: the width and height of the corner ellipse
+    QPainterPath outline;                      // pixels, as drawn
+};
+
+// Appends to path the arc of the ellipse in box (its centre and radii, no pixel rules) from the ray
+// through start to the ray through end, counter-clockwise on the screen unless clockwise; both rays
+// alike give the whole ellipse. With connect a line joins the path's current point to the arc;
+// otherwise the arc starts a figure. Returns the arc's end point.
+QPointF AppendArc(QPainterPath& path, const QRectF& box, QPointF start, QPointF end, bool clockwise, bool connect);
 
 enum class CanvasKind {
     Raster,   // an image or a window
@@ -133,6 +176,12 @@ public:
     void SetBackgroundColor(TColor color) { state_.backgroundColor = color; }
     const Font& GetFont() const { return state_.font; }
     void SetFont(const Font& font);
+    // How polygons, polygon sets, shapes and paths are filled.
+    FillMode GetFillMode() const { return state_.fillMode; }
+    void SetFillMode(FillMode mode) { state_.fillMode = mode == fmWinding ? fmWinding : fmAlternate; }
+    // The way Arc, ArcTo, Chord and Pie go from their start to their end ray.
+    bool ArcsClockwise() const { return state_.arcsClockwise; }
+    void SetArcsClockwise(bool clockwise) { state_.arcsClockwise = clockwise; }
     // Pixels added after every character of every text output and measure (limited to ±32767;
     // widths saturate at the 32-bit limits, so spacing read from a damaged file cannot overflow).
     int GetTextCharacterExtra() const { return state_.characterExtra; }
@@ -152,7 +201,8 @@ public:
     // True when some pixel of rect can be drawn on (inside the clip region and the surface).
     bool RectVisible(const TRect& rect) const;
 
-    // Saves the whole drawing state (pen, brush, font, background, spacing, clip, pen position);
+    // Saves the whole drawing state (pen, brush, font, background, spacing, fill mode, arc
+    // direction, clip, pen position);
     // Restore brings back the last one saved.
     void Save();
     void Restore();
@@ -169,8 +219,41 @@ public:
     void FillRect(const TRect& rect);
     // A one-pixel border just inside the rectangle, in the brush.
     void FrameRect(const TRect& rect);
-    // Filled with the brush (alternate rule), outlined with the pen, closed.
+    // Filled with the brush by the fill mode, outlined with the pen, closed.
     void Polygon(std::span<const QPoint> points);
+
+    // Shapes. Boxes, like rectangles, leave out their right and bottom edge; curves pass through
+    // the centres of the pixels they touch.
+    // Joined lines through the points, open.
+    void Polyline(std::span<const QPoint> points);
+    // Cubic Béziers: the first point, then two control points and an end point for each curve
+    // (points past the last whole curve are not drawn).
+    void PolyBezier(std::span<const QPoint> points);
+    // The same from the pen position, which moves to the last end point.
+    void PolyBezierTo(std::span<const QPoint> points);
+    // Polygons filled as one shape, so that the fill mode can make holes; each outlined, closed.
+    void PolyPolygon(std::span<const std::vector<QPoint>> polygons);
+    void Ellipse(const TRect& box);
+    // The part of the box's ellipse from the ray through start to the ray through end, in the arc
+    // direction; both rays alike give the whole ellipse.
+    void Arc(const TRect& box, QPoint start, QPoint end);
+    // The arc with a line to its start from the pen position, which moves to the arc's end.
+    void ArcTo(const TRect& box, QPoint start, QPoint end);
+    // A line from the pen position to the circle's point at startDegrees, then the circle's arc over
+    // sweepDegrees (counter-clockwise when positive, whatever the arc direction); the pen position
+    // moves to its end.
+    void AngleArc(QPoint centre, int radius, double startDegrees, double sweepDegrees);
+    // The arc closed by the line between its ends, filled.
+    void Chord(const TRect& box, QPoint start, QPoint end);
+    // The arc closed by the two radii from its ends to the centre, filled.
+    void Pie(const TRect& box, QPoint start, QPoint end);
+    // A rectangle whose corners are quarters of a cornerWidth × cornerHeight ellipse.
+    void RoundRect(const TRect& box, int cornerWidth, int cornerHeight);
+    // Any outline, in pixels with fractions: filled by the fill mode (open figures closed), stroked,
+    // or both.
+    void FillPath(const QPainterPath& path);
+    void StrokePath(const QPainterPath& path);
+    void StrokeAndFillPath(const QPainterPath& path);
     // The image scaled into rect (nearest pixel); Draw at its own size.
     void StretchDraw(const TRect& rect, const QImage& image);
     void Draw(int x, int y, const QImage& image);
@@ -215,6 +298,7 @@ protected:
     virtual void DoFillRect(const TRect& rect) = 0;
     virtual void DoFrameRect(const TRect& rect) = 0;
     virtual void DoPolygon(std::span<const QPoint> points) = 0;
+    virtual void DoShape(const CanvasShape& shape) = 0;
     virtual void DoImage(const TRect& rect, const QImage& image) = 0;
     virtual void DoText(const TextRun& run) = 0;
     // Called after the clip region changed.
@@ -233,9 +317,15 @@ private:
         int characterExtra = 0;
         int justificationExtra = 0;
         int justificationBreaks = 0;
+        FillMode fillMode = fmAlternate;
+        bool arcsClockwise = false;
         std::optional<QRegion> clip;
         QPoint penPos;
     };
+
+    // The shape with its outline's fill rule set, if it has anything to draw.
+    void Draw(CanvasShape shape);
+    void DrawArc(CanvasShape::Kind kind, const TRect& box, QPoint start, QPoint end);
 
     TextRun LayoutText(int x, int y, unsigned options, const std::optional<TRect>& rect, std::string_view text,
                        std::span<const int> advances) const;
@@ -263,6 +353,9 @@ public:
 
     QPainter& Painter() { return painter_; }
 
+    // What the points of an outline are: pixels (of the shapes), or positions between them (of paths).
+    enum class Placement { Pixels, Positions };
+
 protected:
     std::optional<QRegion> SurfaceArea() const override;
     void DoLine(QPoint from, QPoint to) override;
@@ -270,11 +363,17 @@ protected:
     void DoFillRect(const TRect& rect) override;
     void DoFrameRect(const TRect& rect) override;
     void DoPolygon(std::span<const QPoint> points) override;
+    void DoShape(const CanvasShape& shape) override;
     void DoImage(const TRect& rect, const QImage& image) override;
     void DoText(const TextRun& run) override;
     void ClipChanged() override;
 
 private:
+    // Fills the outline with the brush and strokes it with the pen, as far as it can show.
+    void PaintOutline(const QPainterPath& outline, bool filled, bool stroked, Placement placement);
+    void FillOutline(const QPainterPath& outline, const QBrush& brush, Placement placement);
+    void ThinOutline(const QList<QPolygonF>& figures, const QRectF& bound, Placement placement);
+    void WideOutline(const QList<QPolygonF>& figures, const QRectF& bound, Placement placement);
     void FillWithBrush(const QRect& rect);
     void StrokeLine(QPoint from, QPoint to, int& dashPhase);
     void ThinLine(QPoint from, QPoint to, int& dashPhase);

@@ -1,4 +1,6 @@
 #include "platform/canvas.h"
+#include "platform/canvas_geometry.h"
+#include "platform/rounding.h"
 
 #include <QGlyphRun>
 #include <QPaintDevice>
@@ -71,7 +73,75 @@ __int128 FloorDivide(__int128 dividend, std::int64_t divisor)
     return (dividend % divisor != 0 && dividend < 0) ? quotient - 1 : quotient;
 }
 
+// How far beyond the visible pixels outlines are cut: the edges the cut makes stay out of sight.
+constexpr int kCutMargin = 4;
+
+QPoint Rounded(QPointF point)
+{
+    return QPoint(RoundHalfEven32(point.x()), RoundHalfEven32(point.y()));
+}
+
+Qt::PenCapStyle CapOf(const Pen& pen)
+{
+    switch (pen.endCap) {
+    case pecSquare: return Qt::SquareCap;
+    case pecFlat: return Qt::FlatCap;
+    default: return Qt::RoundCap;
+    }
+}
+
 } // namespace
+
+QPainterPath PenOutline(const QPainterPath& spine, const Pen& pen)
+{
+    const int width = std::max(pen.width, 1);
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(CapOf(pen));
+    switch (pen.join) {
+    case pjBevel: stroker.setJoinStyle(Qt::BevelJoin); break;
+    case pjMiter:
+        stroker.setJoinStyle(Qt::SvgMiterJoin);
+        stroker.setMiterLimit(std::clamp(pen.miterLimit, 1.0, 1000.0) / 2);
+        break;
+    default: stroker.setJoinStyle(Qt::RoundJoin); break;
+    }
+    return stroker.createStroke(spine);
+}
+
+namespace {
+
+// The points of the canvas's shapes name pixels, as those of lines and rectangles do: a pixel is
+// painted when its point, nudged a little inside the pixel, lies in the outline. Edges through
+// pixel points thus keep the pixels on their right and below, as a rectangle keeps its left and
+// top edge and not its right and bottom one, curves pass through the pixels they touch, and a wide
+// pen's odd pixel falls above or to the left. The painter paints pixels whose centres lie in a
+// shape, so such an outline moves by the rest of the way there. (The painter holds coordinates in
+// 64ths of a pixel: the nudge is two of them.) The points of a path are positions on the surface
+// instead, each pixel spanning from its point to the next one's, and are painted where they lie.
+constexpr double kToPixelCentres = 0.5 - 2.0 / 64;
+
+double ShiftOf(PainterCanvas::Placement placement)
+{
+    return placement == PainterCanvas::Placement::Pixels ? kToPixelCentres : 0.0;
+}
+
+// The pixel a point of an outline falls on.
+QPoint PixelOf(QPointF point, PainterCanvas::Placement placement)
+{
+    if (placement == PainterCanvas::Placement::Pixels)
+        return Rounded(point);
+    return QPoint(static_cast<int>(std::clamp(std::floor(point.x()), -2147483648.0, 2147483647.0)),
+                  static_cast<int>(std::clamp(std::floor(point.y()), -2147483648.0, 2147483647.0)));
+}
+
+} // namespace
+
+void PainterCanvas::FillOutline(const QPainterPath& outline, const QBrush& brush, Placement placement)
+{
+    const double shift = ShiftOf(placement);
+    painter_.fillPath(outline.translated(shift, shift), brush);
+}
 
 PainterCanvas::PainterCanvas(QPainter& painter, CanvasKind kind, const TextMetrics* metrics)
     : Canvas(kind, painter.device() ? painter.device()->logicalDpiX() : 96,
@@ -203,17 +273,18 @@ void PainterCanvas::WideLine(QPoint from, QPoint to, int width)
     const Pen& pen = GetPen();
     if (from == to || IsNoColor(pen.color))
         return;
-    // A wide pen is centred on the line's pixels, the odd pixel of an even width above or to the
-    // left, with round ends; pixels whose centres lie inside the outline are painted.
-    const double offset = (width % 2) ? 0.5 : 0.0;
+    // Far ends are cut to what can show, so that the painter never meets coordinates beyond its own.
+    QRectF bound = QRectF(VisibleBounds());
+    const double reach = width + kCutMargin;
+    bound.adjust(-reach, -reach, reach, reach);
+    QPointF a = from;
+    QPointF b = to;
+    if (!KeepInside(a, b, bound))
+        return;
     QPainterPath spine;
-    spine.moveTo(from.x() + offset, from.y() + offset);
-    spine.lineTo(to.x() + offset, to.y() + offset);
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    painter_.fillPath(stroker.createStroke(spine), ToQColor(pen.color));
+    spine.moveTo(a);
+    spine.lineTo(b);
+    FillOutline(PenOutline(spine, pen), ToQColor(pen.color), Placement::Pixels);
 }
 
 void PainterCanvas::StrokeLine(QPoint from, QPoint to, int& dashPhase)
@@ -262,6 +333,14 @@ void PainterCanvas::DoRectangle(const TRect& rect)
     }
     const QPoint corners[] = {{rect.Left, rect.Top}, {rect.Right - 1, rect.Top}, {rect.Right - 1, rect.Bottom - 1},
                               {rect.Left, rect.Bottom - 1}};
+    if (width > 1) {
+        // One closed figure, so that the corners take the pen's join.
+        QPainterPath outline;
+        outline.addPolygon(QPolygonF(QList<QPointF>(std::begin(corners), std::end(corners))));
+        outline.closeSubpath();
+        PaintOutline(outline, false, true, Placement::Pixels);
+        return;
+    }
     int dashPhase = 0;
     for (int i = 0; i < 4; ++i)
         StrokeLine(corners[i], corners[(i + 1) % 4], dashPhase);
@@ -282,16 +361,107 @@ void PainterCanvas::DoFrameRect(const TRect& rect)
 
 void PainterCanvas::DoPolygon(std::span<const QPoint> points)
 {
-    const Brush& brush = GetBrush();
-    if (brush.style != bsClear && (!brush.bitmap.isNull() || !IsNoColor(brush.color))) {
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(brush.bitmap.isNull() ? QBrush(ToQColor(brush.color)) : QBrush(brush.bitmap));
-        painter_.drawPolygon(points.data(), static_cast<int>(points.size()), Qt::OddEvenFill);
-        painter_.setBrush(Qt::NoBrush);
+    QPainterPath outline;
+    outline.moveTo(points.front());
+    for (const QPoint& point : points.subspan(1))
+        outline.lineTo(point);
+    outline.closeSubpath();
+    outline.setFillRule(GetFillMode() == fmWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    PaintOutline(outline, true, true, Placement::Pixels);
+}
+
+void PainterCanvas::DoShape(const CanvasShape& shape)
+{
+    PaintOutline(shape.outline, shape.filled, shape.stroked,
+                 shape.kind == CanvasShape::Kind::Path ? Placement::Positions : Placement::Pixels);
+}
+
+void PainterCanvas::PaintOutline(const QPainterPath& outline, bool filled, bool stroked, Placement placement)
+{
+    const QRect visible = VisibleBounds();
+    if (visible.isEmpty())
+        return;
+    const Pen& pen = GetPen();
+    const int width = EffectiveWidth(pen);
+    // A miter may reach its limit beyond the outline; the cut stays beyond that.
+    const double reach = width * (width > 1 && pen.join == pjMiter ? std::clamp(pen.miterLimit, 1.0, 1000.0) : 1.0) + kCutMargin;
+    const QRectF bound = QRectF(visible).adjusted(-reach, -reach, reach, reach);
+    QList<QPolygonF> figures = outline.toSubpathPolygons();
+    for (QPolygonF& figure : figures) {
+        if (!bound.contains(figure.boundingRect()) && filled)
+            figure = CutPolygon(figure, bound);
+        // A filled outline is closed: its stroke goes back to each figure's start.
+        if (filled && figure.size() > 1 && figure.first() != figure.last())
+            figure.append(figure.first());
     }
+
+    const Brush& brush = GetBrush();
+    if (filled && brush.style != bsClear && (!brush.bitmap.isNull() || !IsNoColor(brush.color))) {
+        QPainterPath inside;
+        inside.setFillRule(outline.fillRule());
+        for (const QPolygonF& figure : figures)
+            inside.addPolygon(figure);
+        FillOutline(inside, brush.bitmap.isNull() ? QBrush(ToQColor(brush.color)) : QBrush(brush.bitmap), placement);
+    }
+    if (!stroked || pen.style == psClear)
+        return;
+    if (width > 1)
+        WideOutline(figures, bound, placement);
+    else
+        ThinOutline(figures, bound, placement);
+}
+
+void PainterCanvas::ThinOutline(const QList<QPolygonF>& figures, const QRectF& bound, Placement placement)
+{
+    // One dash pattern runs along the whole outline.
     int dashPhase = 0;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        StrokeLine(points[i], points[(i + 1) % points.size()], dashPhase);
+    for (const QPolygonF& figure : figures) {
+        for (qsizetype i = 0; i + 1 < figure.size(); ++i) {
+            QPointF a = figure[i];
+            QPointF b = figure[i + 1];
+            if (!KeepInside(a, b, bound))
+                continue;
+            const QPoint from = PixelOf(a, placement);
+            const QPoint to = PixelOf(b, placement);
+            if (from != to)
+                StrokeLine(from, to, dashPhase);
+        }
+    }
+}
+
+void PainterCanvas::WideOutline(const QList<QPolygonF>& figures, const QRectF& bound, Placement placement)
+{
+    const Pen& pen = GetPen();
+    if (IsNoColor(pen.color))
+        return;
+    QPainterPath spine;
+    for (const QPolygonF& figure : figures) {
+        if (figure.size() < 2)
+            continue;
+        if (bound.contains(figure.boundingRect())) {
+            spine.addPolygon(figure);
+            continue;
+        }
+        // Cut segment by segment: the pieces that stay joined keep their joins.
+        bool joined = false;
+        for (qsizetype i = 0; i + 1 < figure.size(); ++i) {
+            const std::optional<QLineF> cut = CutSegment(figure[i], figure[i + 1], bound);
+            if (!cut) {
+                joined = false;
+                continue;
+            }
+            if (!joined || spine.currentPosition() != cut->p1())
+                spine.moveTo(cut->p1());
+            spine.lineTo(cut->p2());
+            joined = cut->p2() == figure[i + 1];
+        }
+    }
+    const bool exclusiveOr = pen.mode == pmXor;
+    if (exclusiveOr)
+        painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    FillOutline(PenOutline(spine, pen), ToQColor(pen.color), placement);
+    if (exclusiveOr)
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void PainterCanvas::DoImage(const TRect& rect, const QImage& image)

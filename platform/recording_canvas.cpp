@@ -22,6 +22,7 @@ CanvasRecord& RecordingCanvas::Add(CanvasRecord::Kind kind)
     record.brush = GetBrush();
     record.backgroundMode = GetBackgroundMode();
     record.backgroundColor = GetBackgroundColor();
+    record.fillMode = GetFillMode();
     if (HasClipRegion())
         record.clip = GetClipRegion();
     return record;
@@ -52,6 +53,11 @@ void RecordingCanvas::DoFrameRect(const TRect& rect)
 void RecordingCanvas::DoPolygon(std::span<const QPoint> points)
 {
     Add(CanvasRecord::Kind::Polygon).points.assign(points.begin(), points.end());
+}
+
+void RecordingCanvas::DoShape(const CanvasShape& shape)
+{
+    Add(CanvasRecord::Kind::Shape).shape = shape;
 }
 
 void RecordingCanvas::DoImage(const TRect& rect, const QImage& image)

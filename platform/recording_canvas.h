@@ -8,18 +8,20 @@
 #include <vector>
 
 struct CanvasRecord {
-    enum class Kind { Line, Rectangle, FillRect, FrameRect, Polygon, Image, Text };
+    enum class Kind { Line, Rectangle, FillRect, FrameRect, Polygon, Shape, Image, Text };
 
     Kind kind = Kind::Line;
     Pen pen;
     Brush brush;
     BackgroundMode backgroundMode = bkOpaque;
     TColor backgroundColor = clWhite;
+    FillMode fillMode = fmAlternate;
     std::optional<QRegion> clip;
     QPoint from;                 // Line
     QPoint to;                   // Line: the end point, not painted
     TRect rect;                  // Rectangle, FillRect, FrameRect, Image; Text: its bounds
     std::vector<QPoint> points;  // Polygon
+    std::optional<CanvasShape> shape; // Shape
     QImage image;                // Image
     std::optional<TextRun> text; // Text
 };
@@ -40,6 +42,7 @@ protected:
     void DoFillRect(const TRect& rect) override;
     void DoFrameRect(const TRect& rect) override;
     void DoPolygon(std::span<const QPoint> points) override;
+    void DoShape(const CanvasShape& shape) override;
     void DoImage(const TRect& rect, const QImage& image) override;
     void DoText(const TextRun& run) override;
 

@@ -334,6 +334,182 @@ TEST_F(CanvasPixels, PolygonsBrushesAndImages)
     EXPECT_EQ(At(0, 42), 0xF0F0F0);
 }
 
+TEST_F(CanvasPixels, EllipsesChordsAndPiesStayInTheirBox)
+{
+    // An 13 × 9 box: the outline on its first and last columns and rows, the inside in the brush,
+    // the same both ways from the middle.
+    UsePen(clBlack, 1);
+    canvas_->SetBrushColor(clRed);
+    canvas_->Ellipse(TRect{2, 2, 15, 11});
+    const char* const ellipse[] = {
+        "......#####......", "....##rrrrr##....", "..##rrrrrrrrr##..", "..#rrrrrrrrrrr#..", "..#rrrrrrrrrrr#..",
+        "..#rrrrrrrrrrr#..", "..#rrrrrrrrrrr#..", "...##rrrrrrr##...", ".....#######.....",
+    };
+    for (int y = 0; y < 9; ++y)
+        EXPECT_EQ(Row(2 + y, 0, 17), ellipse[y]) << "row " << 2 + y;
+    EXPECT_EQ(Row(1, 0, 17), std::string(17, '.'));
+    EXPECT_EQ(Row(11, 0, 17), std::string(17, '.'));
+
+    // From the ray to the east to the one to the north: a quarter counter-clockwise, three
+    // quarters clockwise; a chord from east to west is the upper half.
+    canvas_->Pie(TRect{20, 2, 33, 15}, QPoint(33, 8), QPoint(26, 2));
+    EXPECT_EQ(Row(6, 20, 33), "......#rrrrr#");
+    EXPECT_EQ(Row(10, 20, 33), ".............");
+    canvas_->SetArcsClockwise(true);
+    canvas_->Pie(TRect{40, 2, 53, 15}, QPoint(53, 8), QPoint(46, 2));
+    EXPECT_EQ(Row(6, 40, 53), "#rrrrr#......");
+    EXPECT_EQ(Row(10, 40, 53), "#rrrrrrrrrrr#");
+    canvas_->SetArcsClockwise(false);
+    canvas_->Chord(TRect{24, 20, 36, 32}, QPoint(36, 26), QPoint(24, 26));
+    EXPECT_EQ(Row(24, 24, 36), "#rrrrrrrrrr#");
+    EXPECT_EQ(Row(26, 24, 36), "############");
+    EXPECT_EQ(Row(27, 24, 36), "............");
+
+    // A round rectangle keeps its straight edges between corners of the corner ellipse's size.
+    canvas_->RoundRect(TRect{2, 20, 20, 30}, 8, 6);
+    EXPECT_EQ(Row(20, 0, 22), "....##############....");
+    EXPECT_EQ(Row(25, 0, 22), "..#rrrrrrrrrrrrrrrr#..");
+    EXPECT_EQ(Row(29, 0, 22), "....##############....");
+}
+
+TEST_F(CanvasPixels, PolygonSetsMakeHolesByTheFillMode)
+{
+    // The inner square runs the same way round as the outer one: a hole by the alternate rule,
+    // filled by the winding rule; run the other way round it is a hole by both.
+    UsePen(clBlack, 1, psClear);
+    canvas_->SetBrushColor(clRed);
+    const std::vector<QPoint> outer = {{2, 2}, {20, 2}, {20, 20}, {2, 20}};
+    const std::vector<QPoint> inner = {{8, 8}, {14, 8}, {14, 14}, {8, 14}};
+    const std::vector<QPoint> reversed(inner.rbegin(), inner.rend());
+    const struct {
+        FillMode mode;
+        std::vector<QPoint> inner;
+        char middle;
+    } cases[] = {
+        {fmAlternate, inner, '.'},
+        {fmWinding, inner, 'r'},
+        {fmAlternate, reversed, '.'},
+        {fmWinding, reversed, '.'},
+    };
+    for (const auto& c : cases) {
+        image_.fill(Qt::white);
+        canvas_->SetFillMode(c.mode);
+        const std::vector<std::vector<QPoint>> squares = {outer, c.inner};
+        canvas_->PolyPolygon(squares);
+        EXPECT_EQ(Row(11, 0, 22), std::string("..rrrrrr") + std::string(6, c.middle) + "rrrrrr..") << c.mode;
+    }
+    // A polygon on its own takes the fill mode too: a star's middle.
+    const QPoint star[] = {{20, 2}, {28, 26}, {8, 11}, {32, 11}, {12, 26}};
+    for (const FillMode mode : {fmAlternate, fmWinding}) {
+        image_.fill(Qt::white);
+        canvas_->SetFillMode(mode);
+        canvas_->Polygon(star);
+        EXPECT_EQ(At(20, 15), mode == fmWinding ? clRed : kPaper) << mode;
+    }
+}
+
+TEST_F(CanvasPixels, WidePensJoinAndEndAsTheirStyleSays)
+{
+    // The same corner three times: a miter reaches farthest past it, a bevel least.
+    int highest[3] = {};
+    for (const int join : {pjMiter, pjRound, pjBevel}) {
+        image_.fill(Qt::white);
+        Pen pen{clBlack, 8};
+        pen.join = join;
+        canvas_->SetPen(pen);
+        const QPoint corner[] = {{10, 40}, {30, 20}, {50, 40}};
+        canvas_->Polyline(corner);
+        highest[join] = 20;
+        while (highest[join] > 0 && At(30, highest[join] - 1) == clBlack)
+            --highest[join];
+    }
+    EXPECT_LT(highest[pjMiter], highest[pjRound]);
+    EXPECT_LT(highest[pjRound], highest[pjBevel]);
+    EXPECT_EQ(highest[pjMiter], 15); // 4 × √2 above the corner's point, as far as the limit allows
+    // Beyond its limit a miter is bevelled.
+    image_.fill(Qt::white);
+    Pen limited{clBlack, 8};
+    limited.join = pjMiter;
+    limited.miterLimit = 1;
+    canvas_->SetPen(limited);
+    const QPoint corner[] = {{10, 40}, {30, 20}, {50, 40}};
+    canvas_->Polyline(corner);
+    EXPECT_EQ(At(30, highest[pjBevel]), clBlack);
+    EXPECT_EQ(At(30, highest[pjBevel] - 1), kPaper);
+
+    // A line from 10 to 20 five pixels wide: flat ends where the line does (its end left out),
+    // square and round ends go on by half the width.
+    const struct {
+        int cap;
+        std::string row;
+    } ends[] = {
+        {pecFlat, ".........##########..........."},
+        {pecSquare, ".......###############........"},
+        {pecRound, ".......###############........"},
+    };
+    for (const auto& c : ends) {
+        image_.fill(Qt::white);
+        Pen pen{clBlack, 5};
+        pen.endCap = c.cap;
+        canvas_->SetPen(pen);
+        Line(10, 10, 20, 10);
+        EXPECT_EQ(Row(10, 1, 31), c.row) << c.cap;
+        EXPECT_EQ(At(8, 8) == clBlack, c.cap == pecSquare) << c.cap; // only a square end has corners
+    }
+}
+
+TEST_F(CanvasPixels, CurvesPathsAndTheArcsThatMoveThePen)
+{
+    // A Bézier through its first point towards its last, which it leaves out as lines do.
+    UsePen(clBlack, 1);
+    const QPoint curve[] = {{2, 20}, {2, 4}, {30, 4}, {30, 20}};
+    canvas_->PolyBezier(curve);
+    EXPECT_EQ(At(2, 20), clBlack);
+    EXPECT_EQ(At(16, 8), clBlack); // three quarters of the way up at the middle
+    EXPECT_EQ(At(16, 7), kPaper);
+    EXPECT_EQ(Row(20, 0, 33), "..#..............................");
+    EXPECT_EQ(At(30, 19), clBlack);
+
+    // An angle arc draws the line from the pen to its start, then the arc, and leaves the pen at its
+    // end; PolyBezierTo starts at the pen.
+    canvas_->MoveTo(40, 40);
+    canvas_->AngleArc(QPoint(50, 30), 6, 0, 90);
+    EXPECT_EQ(canvas_->PenPos(), QPoint(50, 24));
+    EXPECT_EQ(At(40, 40), clBlack);
+    EXPECT_EQ(At(56, 30), clBlack);
+    const QPoint onward[] = {{55, 20}, {60, 20}, {62, 24}};
+    canvas_->PolyBezierTo(onward);
+    EXPECT_EQ(canvas_->PenPos(), QPoint(62, 24));
+
+    // A path's points are positions: a square from 40.5 to 50.5 fills the pixels whose middles it
+    // holds, 41 to 50.
+    image_.fill(Qt::white);
+    UsePen(clBlack, 1, psClear);
+    canvas_->SetBrushColor(clRed);
+    QPainterPath square;
+    square.addRect(QRectF(40.5, 2.5, 10, 10));
+    canvas_->FillPath(square);
+    EXPECT_EQ(Row(5, 39, 53), "..rrrrrrrrrr..");
+    EXPECT_EQ(Column(45, 1, 15), "..rrrrrrrrrr..");
+}
+
+TEST_F(CanvasPixels, ShapesFarOutsideDrawOnlyWhatShows)
+{
+    // Outlines a billion pixels across are cut to the surface before they are painted.
+    UsePen(clBlack, 9);
+    canvas_->SetBrushColor(clRed);
+    constexpr int kFar = 1 << 30;
+    canvas_->Ellipse(TRect{-kFar, -kFar, kFar, kFar});
+    EXPECT_EQ(At(30, 20), clRed);
+    const QPoint wedge[] = {{-kFar, 10}, {kFar, 12}, {-kFar, 14}};
+    canvas_->Polyline(wedge);
+    EXPECT_EQ(At(30, 12), clBlack);
+    QPainterPath far;
+    far.moveTo(-1e15, 30);
+    far.cubicTo(0, -1e15, 1e15, 1e15, 1e15, 30);
+    canvas_->StrokeAndFillPath(far);
+}
+
 // The box of the pixels that differ from the paper.
 QRect InkBox(const QImage& image)
 {
