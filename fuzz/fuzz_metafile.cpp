@@ -1,6 +1,8 @@
 // The metafile reader and player on arbitrary bytes: a metafile that loads is played onto a
 // recording canvas (no pixels, every record's geometry kept) and onto a small image (the painter's
-// paths, clipping and the cut of shapes far outside it).
+// paths, clipping and the cut of shapes far outside it). The corpus holds every kind of record the
+// player draws: shapes and polygon sets, paths with their fills, strokes, widening and clipping,
+// world transforms, gradients and blends, text and bitmaps, and metafiles a drawing program wrote.
 #include "platform/metafile.h"
 #include "platform/recording_canvas.h"
 #include "platform/stream.h"

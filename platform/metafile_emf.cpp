@@ -12,6 +12,7 @@ extern "C" {
 
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -38,6 +39,20 @@ QPointF ReadPoint(RecordReader& reader)
     const double x = reader.I32();
     const double y = reader.I32();
     return QPointF(x, y);
+}
+
+double ReadFloat(RecordReader& reader)
+{
+    return std::bit_cast<float>(reader.U32());
+}
+
+// An XFORM: x' = eM11 x + eM21 y + eDx, y' = eM12 x + eM22 y + eDy, as QTransform takes them.
+QTransform ReadTransform(RecordReader& reader)
+{
+    double m[6];
+    for (double& value : m)
+        value = ReadFloat(reader);
+    return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
 // count points of 32 or 16 bits each coordinate; empty (and the reader failed) when they are not there.
@@ -137,6 +152,10 @@ private:
     void SetDibitsToDevice(RecordReader& reader);
     void CreatePen(RecordReader& reader, bool extended);
     void CreateDibBrush(RecordReader& reader);
+    void PolyDraw(RecordReader& reader, bool small);
+    void AngleArc(RecordReader& reader);
+    void GradientFill(RecordReader& reader);
+    void AlphaBlend(RecordReader& reader);
 
     Player& player_;
 };
@@ -208,6 +227,10 @@ bool EnhancedPlayer::Play(std::uint32_t type, RecordReader reader)
         break;
     }
     case U_EMR_SETMAPMODE:
+    case U_EMR_SETPOLYFILLMODE:
+    case U_EMR_SETARCDIRECTION:
+    case U_EMR_SETMITERLIMIT:
+    case U_EMR_SELECTCLIPPATH:
     case U_EMR_SETBKMODE:
     case U_EMR_SETROP2:
     case U_EMR_SETTEXTALIGN:
@@ -221,6 +244,11 @@ bool EnhancedPlayer::Play(std::uint32_t type, RecordReader reader)
             break;
         switch (type) {
         case U_EMR_SETMAPMODE: player_.SetMapMode(static_cast<int>(value)); break;
+        case U_EMR_SETPOLYFILLMODE: player_.SetPolyFillMode(static_cast<int>(value)); break;
+        case U_EMR_SETARCDIRECTION: player_.SetArcDirection(static_cast<int>(value)); break;
+        // A whole number in the record, though a fraction where it was set.
+        case U_EMR_SETMITERLIMIT: player_.SetMiterLimit(value); break;
+        case U_EMR_SELECTCLIPPATH: player_.SelectClipPath(static_cast<int>(value)); break;
         case U_EMR_SETBKMODE: player_.SetBkMode(static_cast<int>(value)); break;
         case U_EMR_SETROP2: player_.SetRop2(static_cast<int>(value)); break;
         case U_EMR_SETTEXTALIGN: player_.SetTextAlign(value); break;
@@ -252,6 +280,28 @@ bool EnhancedPlayer::Play(std::uint32_t type, RecordReader reader)
         break;
     }
     case U_EMR_SAVEDC: player_.SaveDC(); break;
+    case U_EMR_SETWORLDTRANSFORM:
+    case U_EMR_MODIFYWORLDTRANSFORM: {
+        const QTransform transform = ReadTransform(reader);
+        const std::uint32_t mode = type == U_EMR_SETWORLDTRANSFORM ? std::uint32_t{MWT_SET} : reader.U32();
+        if (reader.Ok())
+            player_.ModifyWorldTransform(transform, static_cast<int>(mode));
+        break;
+    }
+    case U_EMR_BEGINPATH: player_.BeginPath(); break;
+    case U_EMR_ENDPATH: player_.EndPath(); break;
+    case U_EMR_ABORTPATH: player_.AbortPath(); break;
+    case U_EMR_CLOSEFIGURE: player_.CloseFigure(); break;
+    case U_EMR_FILLPATH: player_.FillPath(); break;
+    case U_EMR_STROKEPATH: player_.StrokePath(); break;
+    case U_EMR_STROKEANDFILLPATH: player_.StrokeAndFillPath(); break;
+    case U_EMR_FLATTENPATH: player_.FlattenPath(); break;
+    case U_EMR_WIDENPATH: player_.WidenPath(); break;
+    case U_EMR_POLYDRAW: PolyDraw(reader, false); break;
+    case U_EMR_POLYDRAW16: PolyDraw(reader, true); break;
+    case U_EMR_ANGLEARC: AngleArc(reader); break;
+    case U_EMR_GRADIENTFILL: GradientFill(reader); break;
+    case U_EMR_ALPHABLEND: AlphaBlend(reader); break;
     case U_EMR_EXCLUDECLIPRECT:
     case U_EMR_INTERSECTCLIPRECT:
     case U_EMR_ELLIPSE:
@@ -277,6 +327,7 @@ bool EnhancedPlayer::Play(std::uint32_t type, RecordReader reader)
         break;
     }
     case U_EMR_ARC:
+    case U_EMR_ARCTO:
     case U_EMR_CHORD:
     case U_EMR_PIE: {
         const QRectF box = ReadBox(reader);
@@ -285,6 +336,7 @@ bool EnhancedPlayer::Play(std::uint32_t type, RecordReader reader)
         if (!reader.Ok())
             break;
         const Player::ArcKind kind = type == U_EMR_ARC     ? Player::ArcKind::Arc
+                                     : type == U_EMR_ARCTO ? Player::ArcKind::ArcTo
                                      : type == U_EMR_CHORD ? Player::ArcKind::Chord
                                                            : Player::ArcKind::Pie;
         player_.Arc(kind, box, start, end);
@@ -326,7 +378,7 @@ bool EnhancedPlayer::Play(std::uint32_t type, RecordReader reader)
     case U_EMR_BITBLT: Blt(reader, false); break;
     case U_EMR_STRETCHBLT: Blt(reader, true); break;
     case U_EMR_SETDIBITSTODEVICE: SetDibitsToDevice(reader); break;
-    default: break; // records without effect here: paths, world transforms, palettes, comments
+    default: break; // records without effect here: palettes, comments (an EMF+ part among them), colour spaces
     }
     return true;
 }
@@ -341,6 +393,8 @@ void EnhancedPlayer::CreatePen(RecordReader& reader, bool extended)
         pen.style = static_cast<int>(style & U_PS_STYLE_MASK);
         pen.width = static_cast<int>(std::min<std::uint32_t>(reader.U32(), 1u << 24));
         pen.cosmetic = (style & U_PS_TYPE_MASK) == U_PS_COSMETIC;
+        pen.endCap = PenEndCapOf(style);
+        pen.join = PenJoinOf(style);
         const std::uint32_t brushStyle = reader.U32();
         pen.color = ColorRef(reader.U32());
         if (brushStyle == U_BS_NULL)
@@ -365,6 +419,89 @@ void EnhancedPlayer::CreateDibBrush(RecordReader& reader)
     brush.pattern = ReadBitmap(reader, record.iUsage, record.offBmi, record.cbBmi, record.offBits, record.cbBits).image;
     if (reader.Ok())
         player_.CreateObject(record.ihBrush, brush);
+}
+
+void EnhancedPlayer::PolyDraw(RecordReader& reader, bool small)
+{
+    reader.Seek(24);
+    const std::uint32_t count = reader.U32();
+    const std::vector<QPointF> points = ReadPoints(reader, count, small);
+    const std::span<const std::uint8_t> kinds = reader.Bytes(count);
+    if (reader.Ok())
+        player_.PolyDraw(points, kinds);
+}
+
+void EnhancedPlayer::AngleArc(RecordReader& reader)
+{
+    const QPointF centre = ReadPoint(reader);
+    const double radius = reader.U32();
+    const double start = ReadFloat(reader);
+    const double sweep = ReadFloat(reader);
+    if (reader.Ok())
+        player_.AngleArc(centre, radius, start, sweep);
+}
+
+void EnhancedPlayer::GradientFill(RecordReader& reader)
+{
+    reader.Seek(24);
+    const std::uint32_t vertexCount = reader.U32();
+    const std::uint32_t objectCount = reader.U32();
+    const std::uint32_t mode = reader.U32();
+    constexpr std::uint64_t kVertexSize = 16;
+    if (!reader.Ok() || vertexCount > reader.Remaining() / kVertexSize)
+        return;
+    std::vector<GradientVertex> vertices(vertexCount);
+    for (GradientVertex& vertex : vertices) {
+        vertex.point = ReadPoint(reader);
+        // Channels of 16 bits; the alpha is for blending later, not for this fill.
+        const int red = reader.U16() >> 8;
+        const int green = reader.U16() >> 8;
+        const int blue = reader.U16() >> 8;
+        reader.Skip(2);
+        vertex.color = static_cast<TColor>(red | (green << 8) | (blue << 16));
+    }
+    const std::uint64_t corners = mode == U_GRADIENT_FILL_TRIANGLE ? 3 : 2;
+    if (mode > U_GRADIENT_FILL_TRIANGLE || objectCount > reader.Remaining() / (4 * corners))
+        return;
+    auto corner = [&]() -> std::optional<GradientVertex> {
+        const std::uint32_t index = reader.U32();
+        if (index >= vertices.size())
+            return std::nullopt;
+        return vertices[index];
+    };
+    if (corners == 3) {
+        std::vector<std::array<GradientVertex, 3>> triangles;
+        for (std::uint32_t i = 0; i < objectCount; ++i) {
+            const auto a = corner(), b = corner(), c = corner();
+            if (a && b && c)
+                triangles.push_back({*a, *b, *c});
+        }
+        player_.GradientTriangles(triangles);
+    } else {
+        std::vector<std::array<GradientVertex, 2>> rectangles;
+        for (std::uint32_t i = 0; i < objectCount; ++i) {
+            const auto a = corner(), b = corner();
+            if (a && b)
+                rectangles.push_back({*a, *b});
+        }
+        player_.GradientRectangles(rectangles, mode == U_GRADIENT_FILL_RECT_V);
+    }
+}
+
+void EnhancedPlayer::AlphaBlend(RecordReader& reader)
+{
+    const U_EMRALPHABLEND record = reader.StructAt<U_EMRALPHABLEND>(0);
+    if (!reader.Ok() || record.iUsageSrc != U_DIB_RGB_COLORS || record.cbBmiSrc == 0)
+        return;
+    const auto header = reader.BytesAt(record.offBmiSrc, record.cbBmiSrc);
+    const auto pixels = reader.BytesAt(record.offBitsSrc, record.cbBitsSrc);
+    if (!reader.Ok())
+        return;
+    const DibImage bitmap = (record.Blend.Op & U_AC_SRC_ALPHA) ? DibImage::DecodeWithAlpha(header, pixels)
+                                                               : DibImage::Decode(header, pixels);
+    const QRectF destination(record.Dest.x, record.Dest.y, record.cDest.x, record.cDest.y);
+    player_.AlphaBlend(destination, bitmap.image, bitmap.Source(record.Src.x, record.Src.y, record.cSrc.x, record.cSrc.y),
+                       record.Blend.Global);
 }
 
 void EnhancedPlayer::Text(RecordReader& reader, bool unicode)
@@ -516,6 +653,7 @@ void PlayEnhanced(std::span<const std::uint8_t> bytes, Canvas& canvas, const TRe
 
     // The frame (0.01 mm) in reference device pixels fills rect.
     DeviceMapping mapping;
+    mapping.destination = ToQRect(rect);
     mapping.referencePixelsPerMillimetreX = devicePixelsX / deviceMillimetresX;
     mapping.referencePixelsPerMillimetreY = devicePixelsY / deviceMillimetresY;
     const double left = frameLeft / 100 * mapping.referencePixelsPerMillimetreX;
@@ -541,11 +679,12 @@ void PlayEnhanced(std::span<const std::uint8_t> bytes, Canvas& canvas, const TRe
             break;
         const std::span<const std::uint8_t> record = bytes.subspan(offset, size);
         offset += size;
-        // Every record played here is of a type libuemf can check (it warns on the others, the
-        // reserved 69 and those from 96 on, none of which draws here).
+        // Every record played here is of a type libuemf can check (it warns on the others: the
+        // reserved 69 and, from 96 on, all but the blends and gradients, none of which draws here).
         constexpr std::uint32_t kReserved = 69;
-        if (type < U_EMR_HEADER || type > U_EMR_EXTCREATEPEN || type == kReserved ||
-            !U_emf_record_safe(reinterpret_cast<const char*>(record.data())))
+        const bool played = (type >= U_EMR_HEADER && type <= U_EMR_EXTCREATEPEN && type != kReserved) ||
+                            type == U_EMR_ALPHABLEND || type == U_EMR_GRADIENTFILL;
+        if (!played || !U_emf_record_safe(reinterpret_cast<const char*>(record.data())))
             continue;
         if (!records.Play(type, RecordReader(record)))
             break;

@@ -1,16 +1,22 @@
 #pragma once
 // The device context that metafile records act on, played onto a Canvas. The record readers
 // (metafile_emf.cpp, metafile_wmf.cpp) turn each record into one call here, in logical units; this
-// class keeps the state GDI keeps (mapping, selected objects, colours, alignment, clipping, the
-// saved states), maps logical units to the canvas's pixels and draws with the canvas's operations.
-// Shapes the canvas has no operation for (ellipses, arcs, round rectangles, curves) are drawn as
-// polygons and polylines.
+// class keeps the state GDI keeps (mapping and world transform, selected objects, colours,
+// alignment, fill mode, clipping, the path being built, the saved states), maps logical units to
+// the canvas's pixels and draws with the canvas's operations. Where the transform keeps the axes a
+// shape is drawn by the canvas's own primitive of that shape; a turned or sheared one is drawn as
+// its transformed outline. Between the records that begin and end a path, shapes go into the path
+// instead of onto the canvas. Shapes and paths are in metafile_player_shapes.cpp, text and bitmaps
+// in metafile_player_text.cpp.
 #include "platform/canvas.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
+#include <QTransform>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -49,6 +55,11 @@ constexpr std::uint32_t kRopBlackness = 0x00000042;
 constexpr std::uint32_t kRopWhiteness = 0x00FF0062;
 constexpr int R2_XORPEN = 7;
 constexpr int R2_NOP = 11;
+enum PolyFillMode : int { ALTERNATE = 1, WINDING = 2 };
+enum ArcDirection : int { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 };
+enum WorldTransformMode : int { MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3, MWT_SET = 4 };
+// Point kinds of a poly-draw record.
+enum PointKind : std::uint8_t { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
 
 // The objects records create, in logical units.
 struct LogicalPen {
@@ -56,7 +67,12 @@ struct LogicalPen {
     int width = 0;         // logical units; 0 is one pixel
     bool cosmetic = false; // one pixel whatever the mapping
     TColor color = clBlack;
+    int endCap = pecRound; // from the PS_ENDCAP_* bits
+    int join = pjRound;    // from the PS_JOIN_* bits
 };
+// The PS_ENDCAP_* and PS_JOIN_* bits of a pen's style as the canvas's caps and joins.
+int PenEndCapOf(std::uint32_t style);
+int PenJoinOf(std::uint32_t style);
 struct LogicalBrush {
     int style = 0; // BS_SOLID 0, BS_NULL 1, BS_HATCHED 2, patterns 3 and 5
     TColor color = clWhite;
@@ -82,12 +98,22 @@ struct DibImage {
 
     // header: BITMAPINFO with its colour table; pixels: the rows.
     static DibImage Decode(std::span<const std::uint8_t> header, std::span<const std::uint8_t> pixels);
+    // The same with the alpha of 32-bit pixels kept, premultiplied as they are stored; other
+    // bitmaps decode opaque.
+    static DibImage DecodeWithAlpha(std::span<const std::uint8_t> header, std::span<const std::uint8_t> pixels);
     // A source rectangle in DIB coordinates, in the decoded image's rows.
     QRectF Source(double x, double y, double width, double height) const;
 };
 
+// A corner of a gradient: a point in logical units and its colour.
+struct GradientVertex {
+    QPointF point;
+    TColor color = clBlack;
+};
+
 // Where the records' reference device lands on the canvas: device = scale × reference + offset.
 struct DeviceMapping {
+    QRect destination; // the canvas pixels the metafile is drawn into
     double scaleX = 1;
     double scaleY = 1;
     double offsetX = 0;
@@ -123,6 +149,12 @@ public:
     void SetRop2(int mode) { dc_.rop2 = mode; }
     void SetTextCharacterExtra(int extra) { dc_.characterExtra = extra; }
     void SetTextJustification(int extra, int count);
+    void SetPolyFillMode(int mode);
+    void SetArcDirection(int direction);
+    void SetMiterLimit(double limit);
+    // The world transform, logical units to page units, before the window and viewport.
+    void SetWorldTransform(const QTransform& transform);
+    void ModifyWorldTransform(const QTransform& transform, int mode);
     // From here on mapping-mode and viewport records are ignored: a Windows metafile's window maps
     // onto the rectangle it is drawn into, whatever its records say about the viewport.
     void KeepViewport() { viewportKept_ = true; }
@@ -147,18 +179,44 @@ public:
     static QRegion RegionFromRects(std::span<const QRect> rects);
     static constexpr std::size_t kMaxRegionRects = 16384;
 
+    // Paths: between BeginPath and EndPath the shapes below, and lines from the current position,
+    // go into the path in canvas pixels instead of being drawn. Filling, stroking and clipping use
+    // the path and end it; an unfinished path draws nothing.
+    void BeginPath();
+    void EndPath();
+    void AbortPath();
+    void CloseFigure();
+    void FillPath();
+    void StrokePath();
+    void StrokeAndFillPath();
+    // Curves become lines; widening makes the path the outline of its stroke with the pen.
+    void FlattenPath();
+    void WidenPath();
+    void SelectClipPath(int mode);
+    // The most points a path holds: one that grows beyond it is dropped.
+    static constexpr qsizetype kMaxPathElements = 1 << 20;
+
     // Drawing, in logical units.
-    void MoveTo(QPointF point) { dc_.position = point; }
+    void MoveTo(QPointF point);
     void LineTo(QPointF point);
     void Polyline(std::span<const QPointF> points, bool fromCurrentPosition);
     void Polygon(std::span<const QPointF> points);
     void PolyPolygon(std::span<const std::vector<QPointF>> polygons);
     void PolyBezier(std::span<const QPointF> points, bool fromCurrentPosition);
+    // Points with a PointKind each: moves, lines and Bézier triples, a figure closed where the kind
+    // carries PT_CLOSEFIGURE; from the current position, which moves to the last point.
+    void PolyDraw(std::span<const QPointF> points, std::span<const std::uint8_t> kinds);
     void Rectangle(const QRectF& box);
     void RoundRect(const QRectF& box, double cornerWidth, double cornerHeight);
     void Ellipse(const QRectF& box);
-    enum class ArcKind { Arc, Chord, Pie };
+    enum class ArcKind { Arc, ArcTo, Chord, Pie };
     void Arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end);
+    // Degrees counter-clockwise from the x axis, in logical space.
+    void AngleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees);
+    // Triangles shaded between their corners' colours; rectangles from the colour of their first
+    // corner to that of their second, across (or down when vertical).
+    void GradientTriangles(std::span<const std::array<GradientVertex, 3>> triangles);
+    void GradientRectangles(std::span<const std::array<GradientVertex, 2>> rectangles, bool vertical);
     // Text bytes in the font's code page, or Unicode text turned into them; advances (logical) are
     // optional. rect is in logical units, used with kEtoOpaque and kEtoClipped.
     void Text(QPointF reference, unsigned options, const std::optional<QRectF>& rect, const std::string& bytes,
@@ -168,10 +226,20 @@ public:
     // An image into a logical rectangle (its width or height negative mirrors it); source in image
     // pixels, cut to the image.
     void Bitmap(const QRectF& destination, const QImage& image, const QRectF& source, std::uint32_t rop);
+    // The image blended over what is there: its own alpha (premultiplied) when it has one, then
+    // constantAlpha (0 to 255) over all of it.
+    void AlphaBlend(const QRectF& destination, QImage image, const QRectF& source, int constantAlpha);
     // A raster operation without source over a logical rectangle: the brush, black or white.
     void PatternBlt(const QRectF& destination, std::uint32_t rop);
 
 private:
+    // The path being built or finished, in canvas pixels.
+    struct PathState {
+        QPainterPath path;
+        bool open = true;        // between BeginPath and EndPath
+        bool figureOpen = false; // lines go on from the current position in the last figure
+        bool dropped = false;    // grew beyond kMaxPathElements: draws nothing
+    };
     struct DcState {
         int mapMode = MM_TEXT;
         QPointF windowOrg;
@@ -191,27 +259,53 @@ private:
         int justificationCount = 0;
         QPointF position;
         std::optional<QRegion> clip; // canvas pixels, the metafile's own
+        QTransform world;
+        int fillMode = ALTERNATE;
+        bool arcsClockwise = false;
+        double miterLimit = 10;
+        std::optional<PathState> path;
     };
 
-    // Logical to canvas pixels, per axis.
-    struct Transform {
-        double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
-    };
     void UpdateTransform();
+    // Whether logical axes stay canvas axes (no turn, no shear): then boxes stay boxes.
+    bool AxisAligned() const { return toDevice_.type() <= QTransform::TxScale; }
     QPointF ToDevice(QPointF point) const;
     QPoint ToPixel(QPointF point) const;
     TRect ToPixelRect(const QRectF& box) const;
     std::vector<QPoint> ToPixels(std::span<const QPointF> points) const;
+    QPainterPath ToDevicePath(const QPainterPath& logical) const;
+    // The canvas pixels of a logical rectangle (a polygon when the transform turns it).
+    QRegion LogicalRectRegion(const QRectF& box) const;
     QRegion ReferenceToDevice(const QRegion& region) const;
     void ApplyClip();
+    void CombineClip(const QRegion& region, int mode);
     void ApplyDrawingState();
     bool DrawsNothing() const { return dc_.rop2 == R2_NOP; }
-    void StrokePixels(std::span<const QPoint> points, bool closed);
-    void FillAndStroke(std::vector<QPoint> polygon);
+    // A shape: into the path when one is being built; else drawn by primitive where the transform
+    // keeps the axes, or as its transformed outline.
+    enum class Outline { Open, Closed };
+    template <class Primitive>
+    void Shape(const QPainterPath& logical, Outline outline, Primitive&& primitive);
+    // A shape that goes on from the current position: lines, poly-lines and Béziers to, arcs to.
+    template <class Primitive>
+    void ShapeFromPosition(const QPainterPath& logical, QPointF end, Primitive&& primitive);
+    void DrawDevicePath(const QPainterPath& path, bool filled, bool stroked);
+    void AddToPath(const QPainterPath& device, bool fromPosition);
+    bool ArcsClockwiseInLogicalSpace() const;
     void TextInCharset(QPointF reference, unsigned options, const std::optional<QRectF>& rect,
                        const std::string& bytes, std::span<const int> advances, int charset);
     std::optional<QRectF> DrawingBound(int margin) const;
+    // Where anything drawn can show, whatever the clip: the visible pixels, or without them around
+    // the destination.
+    QRectF ShowingBound() const;
     int DevicePenWidth() const;
+    Pen DevicePen() const;
+    void TurnedBitmap(const QRectF& destination, const QImage& image);
+    bool BuildingPath() const { return dc_.path && dc_.path->open; }
+    // The finished path, which ends; nothing when there is none or it is not finished.
+    std::optional<QPainterPath> TakePath();
+    // Images the player paints itself (gradients, turned bitmaps) have at most this many pixels.
+    static constexpr double kMaxDrawnPixels = 1 << 22;
 
     Canvas& canvas_;
     DeviceMapping mapping_;
@@ -221,7 +315,8 @@ private:
     DcState dc_;
     std::vector<DcState> saved_;
     std::vector<GdiObject> objects_;
-    Transform transform_;
+    QTransform page_;     // page units to canvas pixels: window, viewport and the device mapping
+    QTransform toDevice_; // the world transform, then page_
 };
 
 // The placeable header and the metafile header of a Windows metafile. (libuemf's wmfheader_get

@@ -22,6 +22,7 @@ enum WindowsRecord : std::uint16_t {
     kSetBkMode = 0x0102,
     kSetMapMode = 0x0103,
     kSetRop2 = 0x0104,
+    kSetPolyFillMode = 0x0106,
     kSetTextCharExtra = 0x0108,
     kRestoreDc = 0x0127,
     kSelectClipRegion = 0x012C,
@@ -57,6 +58,7 @@ enum WindowsRecord : std::uint16_t {
     kPolyPolygon = 0x0538,
     kRoundRect = 0x061C,
     kPatBlt = 0x061D,
+    kEscape = 0x0626,
     kCreateRegion = 0x06FF,
     kArc = 0x0817,
     kPie = 0x081A,
@@ -200,6 +202,7 @@ bool WindowsPlayer::Play(std::uint16_t function, RecordReader reader)
     case kSetBkMode:
     case kSetMapMode:
     case kSetRop2:
+    case kSetPolyFillMode:
     case kSetTextCharExtra:
     case kSetTextAlign:
     case kSelectObject:
@@ -212,6 +215,7 @@ bool WindowsPlayer::Play(std::uint16_t function, RecordReader reader)
         case kSetBkMode: player_.SetBkMode(value); break;
         case kSetMapMode: player_.SetMapMode(value); break;
         case kSetRop2: player_.SetRop2(value); break;
+        case kSetPolyFillMode: player_.SetPolyFillMode(value); break;
         case kSetTextCharExtra: player_.SetTextCharacterExtra(static_cast<std::int16_t>(value)); break;
         case kSetTextAlign: player_.SetTextAlign(value); break;
         case kSelectObject: player_.SelectObject(value); break;
@@ -338,9 +342,22 @@ bool WindowsPlayer::Play(std::uint16_t function, RecordReader reader)
             player_.PolyPolygon(all);
         break;
     }
+    case kEscape: {
+        // Of the escapes only the miter limit changes what is drawn: function, byte count, limit.
+        constexpr std::uint16_t kSetMiterLimit = 23;
+        const std::uint16_t escape = reader.U16();
+        const std::uint16_t bytes = reader.U16();
+        const std::int32_t limit = reader.I32();
+        if (reader.Ok() && escape == kSetMiterLimit && bytes >= 4)
+            player_.SetMiterLimit(limit);
+        break;
+    }
     case kCreatePenIndirect: {
         LogicalPen pen;
-        pen.style = reader.U16() & 0x0F;
+        const std::uint16_t style = reader.U16();
+        pen.style = style & 0x0F;
+        pen.endCap = PenEndCapOf(style);
+        pen.join = PenJoinOf(style);
         pen.width = std::max<int>(reader.I16(), 0);
         reader.Skip(2);
         pen.color = ColorRef(reader.U32());
@@ -400,7 +417,7 @@ bool WindowsPlayer::Play(std::uint16_t function, RecordReader reader)
     case kDibStretchBlt: DibBlt(reader, static_cast<std::uint32_t>(reader.Size() / 2), true); break;
     case kStretchDib: StretchDib(reader); break;
     case kSetDibToDevice: SetDibToDevice(reader); break;
-    default: break; // records without effect here: palettes, escapes, flood fills
+    default: break; // records without effect here: palettes, other escapes, flood fills
     }
     return true;
 }
@@ -557,6 +574,7 @@ void PlayWindows(std::span<const std::uint8_t> bytes, Canvas& canvas, const TRec
 
     // The bounding box is the first window; the viewport is rect.
     DeviceMapping mapping;
+    mapping.destination = ToQRect(rect);
     mapping.offsetX = rect.Left;
     mapping.offsetY = rect.Top;
     Player player(canvas, mapping);

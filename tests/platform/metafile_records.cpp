@@ -1,0 +1,735 @@
+// The records of GDI's drawing model beyond plain lines and boxes, as the player hands them to a
+// recording canvas: curves and polygon sets as the canvas's shapes, paths built and filled or
+// stroked, clipped to, flattened and widened, the fill modes, the world transform with the
+// mapping, the pens' ends and joins. Then gradients, blends and EMF+ files in pixels, and damaged
+// or hostile paths and transforms, which must stay bounded.
+#include "tests/platform/metafile_writer.h"
+
+#include "platform/metafile.h"
+#include "platform/metafile_player.h"
+#include "platform/recording_canvas.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <array>
+#include <bit>
+#include <functional>
+#include <limits>
+#include <tuple>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace metafile_fixtures;
+
+using Records = std::function<void(EmfWriter&)>;
+
+// With TALWICK_METAFILE_CORPUS set, every metafile written here is also kept there, for the fuzz
+// target's corpus.
+void KeepForFuzzing(const std::vector<std::uint8_t>& bytes)
+{
+    const QString corpus = qEnvironmentVariable("TALWICK_METAFILE_CORPUS");
+    if (corpus.isEmpty())
+        return;
+    static int kept = 0;
+    QFile file(QString("%1/records_%2.emf").arg(corpus).arg(++kept, 3, 10, QChar('0')));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+std::vector<std::uint8_t> Written(const Records& records)
+{
+    EmfWriter emf;
+    records(emf);
+    std::vector<std::uint8_t> bytes = emf.Finish();
+    KeepForFuzzing(bytes);
+    return bytes;
+}
+
+std::vector<CanvasRecord> Played(const std::vector<std::uint8_t>& bytes)
+{
+    RecordingCanvas canvas;
+    Metafile::FromBytes(bytes).Play(canvas, TRect{0, 0, kWidth, kHeight});
+    return canvas.Records();
+}
+
+std::vector<CanvasRecord> Shapes(const std::vector<CanvasRecord>& records)
+{
+    std::vector<CanvasRecord> shapes;
+    for (const CanvasRecord& record : records)
+        if (record.kind == CanvasRecord::Kind::Shape)
+            shapes.push_back(record);
+    return shapes;
+}
+
+QImage Render(const std::vector<std::uint8_t>& bytes)
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterCanvas canvas(painter);
+    Metafile::FromBytes(bytes).Play(canvas, TRect{0, 0, kWidth, kHeight});
+    return image;
+}
+
+TColor At(const QImage& image, int x, int y)
+{
+    return FromQColor(image.pixelColor(x, y));
+}
+
+// How many elements of each kind an outline has: moves, lines, curves (each curve counts once).
+struct ElementCounts {
+    int moves = 0;
+    int lines = 0;
+    int curves = 0;
+    bool operator==(const ElementCounts&) const = default;
+};
+
+ElementCounts CountElements(const QPainterPath& path)
+{
+    ElementCounts counts;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        switch (path.elementAt(i).type) {
+        case QPainterPath::MoveToElement: ++counts.moves; break;
+        case QPainterPath::LineToElement: ++counts.lines; break;
+        case QPainterPath::CurveToElement: ++counts.curves; break;
+        default: break;
+        }
+    }
+    return counts;
+}
+
+std::ostream& operator<<(std::ostream& out, const ElementCounts& c)
+{
+    return out << c.moves << " moves, " << c.lines << " lines, " << c.curves << " curves";
+}
+
+const U_RECTL kNoBounds = Box(0, 0, -1, -1);
+
+// libuemf leaves the poly-draw record's size at the bytes it holds; records are whole words long.
+char* PolyDraw(std::uint32_t count, const U_POINTL* points, const std::uint8_t* kinds)
+{
+    char* record = U_EMRPOLYDRAW_set(kNoBounds, count, points, kinds);
+    std::uint32_t size = 0;
+    std::memcpy(&size, record + 4, 4);
+    const std::uint32_t padded = (size + 3) / 4 * 4;
+    record = static_cast<char*>(std::realloc(record, padded));
+    std::memset(record + size, 0, padded - size);
+    std::memcpy(record + 4, &padded, 4);
+    return record;
+}
+
+// Shapes.
+
+TEST(MetafileRecords, CurvesAndPolygonSetsBecomeTheCanvasesShapes)
+{
+    using Kind = CanvasShape::Kind;
+    const U_POINT16 curve[] = {P16(10, 60), P16(20, 20), P16(60, 20), P16(70, 60)};
+    const U_POINTL curveTo[] = {point32_set(20, 20), point32_set(60, 20), point32_set(70, 60)};
+    const U_POINT16 lineTo[] = {P16(30, 5), P16(30, 25)};
+    const U_POINT16 squares[] = {P16(10, 10), P16(50, 10), P16(50, 50), P16(10, 50),
+                                 P16(20, 20), P16(40, 20), P16(40, 40), P16(20, 40)};
+    const std::uint32_t counts[] = {4, 4};
+    struct Case {
+        const char* what;
+        Records records;
+        Kind kind;
+        bool filled;
+        TRect box;
+        std::vector<QPoint> points;
+        FillMode fillMode = fmAlternate;
+    };
+    const Case cases[] = {
+        {"ellipse", [](EmfWriter& e) { e.Add(U_EMRELLIPSE_set(Box(10, 20, 50, 40))); }, Kind::Ellipse, true,
+         {10, 20, 50, 40}, {}},
+        {"arc", [](EmfWriter& e) { e.Add(U_EMRARC_set(Box(10, 10, 50, 50), point32_set(50, 30), point32_set(30, 10))); },
+         Kind::Arc, false, {10, 10, 50, 50}, {{50, 30}, {30, 10}}},
+        {"arc from the current position", [](EmfWriter& e) {
+             e.Add(U_EMRMOVETOEX_set(point32_set(5, 5)));
+             e.Add(U_EMRARCTO_set(Box(10, 10, 50, 50), point32_set(50, 30), point32_set(30, 10)));
+         },
+         Kind::ArcTo, false, {10, 10, 50, 50}, {{50, 30}, {30, 10}}},
+        {"chord", [](EmfWriter& e) { e.Add(U_EMRCHORD_set(Box(10, 10, 50, 50), point32_set(50, 30), point32_set(10, 30))); },
+         Kind::Chord, true, {10, 10, 50, 50}, {{50, 30}, {10, 30}}},
+        {"pie", [](EmfWriter& e) { e.Add(U_EMRPIE_set(Box(10, 10, 50, 50), point32_set(50, 30), point32_set(30, 10))); },
+         Kind::Pie, true, {10, 10, 50, 50}, {{50, 30}, {30, 10}}},
+        {"round rectangle", [](EmfWriter& e) { e.Add(U_EMRROUNDRECT_set(Box(10, 10, 70, 50), sizel_set(20, 10))); },
+         Kind::RoundRect, true, {10, 10, 70, 50}, {}},
+        {"angle arc", [](EmfWriter& e) { e.Add(U_EMRANGLEARC_set(point32_set(60, 60), 20, 0, 90)); }, Kind::AngleArc,
+         false, {40, 40, 81, 81}, {{60, 60}}},
+        {"Béziers of 16 bits", [&](EmfWriter& e) { e.Add(U_EMRPOLYBEZIER16_set(kNoBounds, 4, curve)); }, Kind::PolyBezier,
+         false, {}, {{10, 60}, {20, 20}, {60, 20}, {70, 60}}},
+        {"Béziers from the current position", [&](EmfWriter& e) {
+             e.Add(U_EMRMOVETOEX_set(point32_set(10, 60)));
+             e.Add(U_EMRPOLYBEZIERTO_set(kNoBounds, 3, curveTo));
+         },
+         Kind::PolyBezier, false, {}, {{10, 60}, {20, 20}, {60, 20}, {70, 60}}},
+        {"lines from the current position", [&](EmfWriter& e) {
+             e.Add(U_EMRMOVETOEX_set(point32_set(5, 5)));
+             e.Add(U_EMRPOLYLINETO16_set(kNoBounds, 2, lineTo));
+         },
+         Kind::Polyline, false, {}, {{5, 5}, {30, 5}, {30, 25}}},
+        {"polygon set, alternate", [&](EmfWriter& e) { e.Add(U_EMRPOLYPOLYGON16_set(kNoBounds, 2, counts, 8, squares)); },
+         Kind::PolyPolygon, true, {}, {}},
+        {"polygon set, winding", [&](EmfWriter& e) {
+             e.Add(U_EMRSETPOLYFILLMODE_set(U_WINDING));
+             e.Add(U_EMRPOLYPOLYGON16_set(kNoBounds, 2, counts, 8, squares));
+         },
+         Kind::PolyPolygon, true, {}, {}, fmWinding},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CanvasRecord> shapes = Shapes(Played(Written(c.records)));
+        ASSERT_EQ(shapes.size(), 1u) << c.what;
+        const CanvasShape& shape = *shapes[0].shape;
+        EXPECT_EQ(shape.kind, c.kind) << c.what;
+        EXPECT_EQ(shape.filled, c.filled) << c.what;
+        EXPECT_TRUE(shape.stroked) << c.what;
+        EXPECT_EQ(shape.box, c.box) << c.what;
+        EXPECT_EQ(shape.points, c.points) << c.what;
+        EXPECT_EQ(shapes[0].fillMode, c.fillMode) << c.what;
+        EXPECT_EQ(shape.outline.fillRule(), c.fillMode == fmWinding ? Qt::WindingFill : Qt::OddEvenFill) << c.what;
+    }
+}
+
+TEST(MetafileRecords, ArcsGoTheirDirectionAndMoveTheCurrentPosition)
+{
+    // From the ray to (50, 30) to the ray to (30, 10): a quarter counter-clockwise, three quarters
+    // clockwise. The line after it starts where the arc ended.
+    for (const bool clockwise : {false, true}) {
+        const std::vector<CanvasRecord> records = Played(Written([&](EmfWriter& e) {
+            e.Add(U_EMRSETARCDIRECTION_set(clockwise ? U_AD_CLOCKWISE : U_AD_COUNTERCLOCKWISE));
+            e.Add(U_EMRMOVETOEX_set(point32_set(100, 30)));
+            e.Add(U_EMRARCTO_set(Box(10, 10, 51, 51), point32_set(50, 30), point32_set(30, 10)));
+            e.Add(U_EMRLINETO_set(point32_set(100, 100)));
+        }));
+        ASSERT_EQ(records.size(), 2u);
+        const QRectF drawn = records[0].shape->outline.boundingRect();
+        EXPECT_NEAR(drawn.left(), clockwise ? 10 : 30, 0.5) << clockwise;
+        EXPECT_NEAR(drawn.bottom(), clockwise ? 50 : 30, 0.5) << clockwise;
+        EXPECT_EQ(records[1].kind, CanvasRecord::Kind::Line);
+        EXPECT_EQ(records[1].from, QPoint(30, 10)) << clockwise;
+    }
+    // An angle arc ends where its sweep does: from 0° over 90° on a circle of 20 about (60, 60).
+    const std::vector<CanvasRecord> records = Played(Written([](EmfWriter& e) {
+        e.Add(U_EMRMOVETOEX_set(point32_set(60, 60)));
+        e.Add(U_EMRANGLEARC_set(point32_set(60, 60), 20, 0, 90));
+        e.Add(U_EMRLINETO_set(point32_set(0, 0)));
+    }));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].from, QPoint(60, 40));
+}
+
+// Paths.
+
+TEST(MetafileRecords, PathsAreBuiltThenFilledStrokedOrBoth)
+{
+    const Records rectangle = [](EmfWriter& e) {
+        e.Add(U_EMRBEGINPATH_set());
+        e.Add(U_EMRMOVETOEX_set(point32_set(10, 10)));
+        e.Add(U_EMRLINETO_set(point32_set(40, 10)));
+        e.Add(U_EMRLINETO_set(point32_set(40, 30)));
+        e.Add(U_EMRLINETO_set(point32_set(10, 30)));
+        e.Add(U_EMRCLOSEFIGURE_set());
+    };
+    const U_POINT16 curve[] = {P16(20, 0), P16(40, 0), P16(50, 20)};
+    const U_POINTL drawn[] = {point32_set(10, 10), point32_set(30, 10), point32_set(40, 0), point32_set(50, 0),
+                              point32_set(60, 20), point32_set(60, 40)};
+    const std::uint8_t kinds[] = {U_PT_MOVETO, U_PT_LINETO, U_PT_BEZIERTO, U_PT_BEZIERTO, U_PT_BEZIERTO,
+                                  U_PT_LINETO | U_PT_CLOSEFIGURE};
+    struct Case {
+        const char* what;
+        Records records;
+        bool filled;
+        bool stroked;
+        QRectF bounds;
+        ElementCounts elements;
+        Qt::FillRule rule = Qt::OddEvenFill;
+    };
+    const Case cases[] = {
+        {"filled", [&](EmfWriter& e) { rectangle(e); e.Add(U_EMRENDPATH_set()); e.Add(U_EMRFILLPATH_set(kNoBounds)); },
+         true, false, {10, 10, 30, 20}, {1, 4, 0}},
+        {"stroked", [&](EmfWriter& e) { rectangle(e); e.Add(U_EMRENDPATH_set()); e.Add(U_EMRSTROKEPATH_set(kNoBounds)); },
+         false, true, {10, 10, 30, 20}, {1, 4, 0}},
+        {"stroked and filled, winding", [&](EmfWriter& e) {
+             e.Add(U_EMRSETPOLYFILLMODE_set(U_WINDING));
+             rectangle(e);
+             e.Add(U_EMRENDPATH_set());
+             e.Add(U_EMRSTROKEANDFILLPATH_set(kNoBounds));
+         },
+         true, true, {10, 10, 30, 20}, {1, 4, 0}, Qt::WindingFill},
+        {"curves from the current position", [&](EmfWriter& e) {
+             e.Add(U_EMRBEGINPATH_set());
+             e.Add(U_EMRMOVETOEX_set(point32_set(10, 20)));
+             e.Add(U_EMRPOLYBEZIERTO16_set(kNoBounds, 3, curve));
+             e.Add(U_EMRCLOSEFIGURE_set());
+             e.Add(U_EMRENDPATH_set());
+             e.Add(U_EMRFILLPATH_set(kNoBounds));
+         },
+         true, false, {10, 0, 40, 20}, {1, 1, 1}},
+        {"shapes as figures of their own", [](EmfWriter& e) {
+             e.Add(U_EMRBEGINPATH_set());
+             e.Add(U_EMRRECTANGLE_set(Box(10, 10, 20, 20)));
+             e.Add(U_EMRELLIPSE_set(Box(30, 10, 50, 30)));
+             e.Add(U_EMRENDPATH_set());
+             e.Add(U_EMRFILLPATH_set(kNoBounds));
+         },
+         true, false, {10, 10, 40, 20}, {2, 4, 4}},
+        {"flattened", [&](EmfWriter& e) {
+             e.Add(U_EMRBEGINPATH_set());
+             e.Add(U_EMRELLIPSE_set(Box(30, 10, 50, 30)));
+             e.Add(U_EMRENDPATH_set());
+             e.Add(U_EMRFLATTENPATH_set());
+             e.Add(U_EMRFILLPATH_set(kNoBounds));
+         },
+         true, false, {30, 10, 20, 20}, {}},
+        {"widened by the pen, then filled", [&](EmfWriter& e) {
+             e.Select(e.ExtPen(U_PS_GEOMETRIC | U_PS_ENDCAP_FLAT | U_PS_JOIN_MITER, 6, clBlack));
+             rectangle(e);
+             e.Add(U_EMRENDPATH_set());
+             e.Add(U_EMRWIDENPATH_set());
+             e.Add(U_EMRFILLPATH_set(kNoBounds));
+         },
+         true, false, {7, 7, 36, 26}, {}},
+        {"poly-draw", [&](EmfWriter& e) {
+             e.Add(U_EMRBEGINPATH_set());
+             e.Add(PolyDraw(6, drawn, kinds));
+             e.Add(U_EMRENDPATH_set());
+             e.Add(U_EMRSTROKEPATH_set(kNoBounds));
+         },
+         false, true, {10, 0, 50, 40}, {1, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CanvasRecord> records = Played(Written(c.records));
+        ASSERT_EQ(records.size(), 1u) << c.what << ": nothing is drawn while the path is built";
+        ASSERT_TRUE(records[0].shape) << c.what;
+        const CanvasShape& shape = *records[0].shape;
+        EXPECT_EQ(shape.kind, CanvasShape::Kind::Path) << c.what;
+        EXPECT_EQ(shape.filled, c.filled) << c.what;
+        EXPECT_EQ(shape.stroked, c.stroked) << c.what;
+        const QRectF bounds = shape.outline.controlPointRect();
+        EXPECT_NEAR(bounds.left(), c.bounds.left(), 0.01) << c.what;
+        EXPECT_NEAR(bounds.top(), c.bounds.top(), 0.01) << c.what;
+        EXPECT_NEAR(bounds.width(), c.bounds.width(), 0.01) << c.what;
+        EXPECT_NEAR(bounds.height(), c.bounds.height(), 0.01) << c.what;
+        if (c.elements.moves > 0)
+            EXPECT_EQ(CountElements(shape.outline), c.elements) << c.what;
+        else
+            EXPECT_EQ(CountElements(shape.outline).curves, 0) << c.what;
+        EXPECT_EQ(shape.outline.fillRule(), c.rule) << c.what;
+    }
+}
+
+TEST(MetafileRecords, PathsThatAreNotFinishedOrAreAbortedDrawNothing)
+{
+    const Records cases[] = {
+        [](EmfWriter& e) { // filled before its end
+            e.Add(U_EMRBEGINPATH_set());
+            e.Add(U_EMRRECTANGLE_set(Box(10, 10, 20, 20)));
+            e.Add(U_EMRFILLPATH_set(kNoBounds));
+        },
+        [](EmfWriter& e) { // aborted
+            e.Add(U_EMRBEGINPATH_set());
+            e.Add(U_EMRRECTANGLE_set(Box(10, 10, 20, 20)));
+            e.Add(U_EMRENDPATH_set());
+            e.Add(U_EMRABORTPATH_set());
+            e.Add(U_EMRFILLPATH_set(kNoBounds));
+        },
+        [](EmfWriter& e) { // filled twice: the first fill ends it
+            e.Add(U_EMRBEGINPATH_set());
+            e.Add(U_EMRENDPATH_set());
+            e.Add(U_EMRFILLPATH_set(kNoBounds));
+            e.Add(U_EMRSTROKEPATH_set(kNoBounds));
+        },
+        [](EmfWriter& e) { // a figure that never ends
+            e.Add(U_EMRBEGINPATH_set());
+            e.Add(U_EMRMOVETOEX_set(point32_set(0, 0)));
+            for (int i = 0; i < 1000; ++i)
+                e.Add(U_EMRLINETO_set(point32_set(i % 100, i / 10)));
+        },
+        [](EmfWriter& e) { // text, whose outlines a path would take, is left out there
+            e.Add(U_EMRBEGINPATH_set());
+            e.Text(10, 10, "ab", {8, 8});
+            e.Add(U_EMRENDPATH_set());
+            e.Add(U_EMRFILLPATH_set(kNoBounds));
+        },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(Played(Written(cases[i])).empty()) << i;
+}
+
+TEST(MetafileRecords, ClipPathsCutWhatFollows)
+{
+    // A square with a square hole, as the clip: the hole's pixels are not drawn.
+    const std::vector<std::uint8_t> bytes = Written([](EmfWriter& e) {
+        e.Add(U_EMRBEGINPATH_set());
+        e.Add(U_EMRRECTANGLE_set(Box(10, 10, 110, 110)));
+        e.Add(U_EMRRECTANGLE_set(Box(40, 40, 80, 80)));
+        e.Add(U_EMRENDPATH_set());
+        e.Add(U_EMRSELECTCLIPPATH_set(U_RGN_COPY));
+        e.Select(U_NULL_PEN);
+        e.Select(e.Brush(U_BS_SOLID, clBlue));
+        e.Add(U_EMRRECTANGLE_set(Box(0, 0, 200, 150)));
+    });
+    const std::vector<CanvasRecord> records = Played(bytes);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0].clip);
+    EXPECT_EQ(records[0].clip->boundingRect(), QRect(10, 10, 100, 100));
+    EXPECT_FALSE(records[0].clip->contains(QPoint(60, 60)));
+    EXPECT_TRUE(records[0].clip->contains(QPoint(20, 60)));
+    const QImage image = Render(bytes);
+    EXPECT_EQ(At(image, 20, 60), clBlue);
+    EXPECT_EQ(At(image, 60, 60), clWhite);
+    EXPECT_EQ(At(image, 150, 60), clWhite);
+}
+
+// World transforms.
+
+TEST(MetafileRecords, WorldTransformsActBeforeTheMapping)
+{
+    using Kind = CanvasRecord::Kind;
+    const Records square = [](EmfWriter& e) { e.Add(U_EMRRECTANGLE_set(Box(10, 10, 20, 20))); };
+    auto world = [](U_XFORM transform) {
+        return [=](EmfWriter& e) { e.Add(U_EMRSETWORLDTRANSFORM_set(transform)); };
+    };
+    struct Case {
+        const char* what;
+        Records setUp;
+        Kind kind;
+        QRect bounds; // of the rectangle drawn, or of the outline drawn for it
+    };
+    const Case cases[] = {
+        {"none", [](EmfWriter&) {}, Kind::Rectangle, {10, 10, 10, 10}},
+        {"scaled twice", world(xform_set(2, 0, 0, 2, 0, 0)), Kind::Rectangle, {20, 20, 20, 20}},
+        {"turned a quarter and moved", world(xform_set(0, 1, -1, 0, 100, 0)), Kind::Shape, {80, 10, 10, 10}},
+        {"a scale left of a move: scaled first", [](EmfWriter& e) {
+             e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 5, 0)));
+             e.Add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0), U_MWT_LEFTMULTIPLY));
+         },
+         Kind::Rectangle, {25, 20, 20, 20}},
+        {"a scale right of a move: moved first", [](EmfWriter& e) {
+             e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 5, 0)));
+             e.Add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0), U_MWT_RIGHTMULTIPLY));
+         },
+         Kind::Rectangle, {30, 20, 20, 20}},
+        {"back to none", [](EmfWriter& e) {
+             e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 5, 0)));
+             e.Add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(3, 0, 0, 3, 0, 0), U_MWT_IDENTITY));
+         },
+         Kind::Rectangle, {10, 10, 10, 10}},
+        {"with the window and viewport", [](EmfWriter& e) {
+             e.Add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+             e.Add(U_EMRSETWINDOWEXTEX_set(sizel_set(100, 100)));
+             e.Add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(50, 50)));
+             e.Add(U_EMRSETVIEWPORTORGEX_set(point32_set(7, 0)));
+             e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(4, 0, 0, 4, 0, 0)));
+         },
+         Kind::Rectangle, {27, 20, 20, 20}},
+        {"kept and given back by the saved state", [](EmfWriter& e) {
+             e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0)));
+             e.Add(U_EMRSAVEDC_set());
+             e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(0, 1, -1, 0, 100, 0)));
+             e.Add(U_EMRRESTOREDC_set(-1));
+         },
+         Kind::Rectangle, {20, 20, 20, 20}},
+        {"one that is no number or overflows is refused", [](EmfWriter& e) {
+             e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0)));
+             e.Add(U_EMRSAVEDC_set());
+             for (int i = 0; i < 9; ++i) // 1e38 to the ninth is beyond any double
+                 e.Add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(1e38f, 0, 0, 1e38f, 0, 0), U_MWT_LEFTMULTIPLY));
+             e.Add(U_EMRRESTOREDC_set(-1));
+             e.Add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(std::numeric_limits<float>::infinity(), 0, 0, 1, 0, 0),
+                                                 U_MWT_LEFTMULTIPLY));
+             e.Add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 0, 0),
+                                                 4 /* set */));
+         },
+         Kind::Rectangle, {20, 20, 20, 20}},
+        {"one that flattens everything is refused", world(xform_set(0, 0, 0, 0, 5, 5)), Kind::Rectangle, {10, 10, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CanvasRecord> records = Played(Written([&](EmfWriter& e) {
+            c.setUp(e);
+            square(e);
+        }));
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        EXPECT_EQ(records[0].kind, c.kind) << c.what;
+        const QRect bounds = c.kind == Kind::Rectangle ? ToQRect(records[0].rect)
+                                                       : records[0].shape->outline.boundingRect().toRect();
+        EXPECT_EQ(bounds, c.bounds) << c.what;
+    }
+}
+
+TEST(MetafileRecords, TurnedShapesAndTextFollowTheWorldTransform)
+{
+    const FixedWidthTextMetrics metrics(7, 12, 3);
+    ScopedTextMetrics fixed(metrics);
+    const std::vector<CanvasRecord> records = Played(Written([](EmfWriter& e) {
+        // A quarter turn counter-clockwise on the page about (100, 100).
+        e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(0, -1, 1, 0, 0, 200)));
+        e.Add(U_EMRELLIPSE_set(Box(100, 90, 140, 110)));
+        e.Select(e.Font(-16, "Arial"));
+        e.Text(100, 100, "ab", {10, 10});
+    }));
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_TRUE(records[0].shape);
+    EXPECT_EQ(records[0].shape->kind, CanvasShape::Kind::Path);
+    EXPECT_TRUE(records[0].shape->filled);
+    EXPECT_EQ(records[0].shape->outline.boundingRect(), QRectF(90, 60, 20, 40));
+    ASSERT_TRUE(records[1].text);
+    EXPECT_EQ(records[1].text->font.escapement, 900);
+    EXPECT_EQ(records[1].text->origin, QPoint(100, 100));
+    EXPECT_EQ(records[1].text->positions, (std::vector<int>{0, 10}));
+}
+
+// Pens.
+
+TEST(MetafileRecords, GeometricPensKeepTheirEndsJoinsAndMiterLimit)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t style;
+        int endCap;
+        int join;
+    };
+    const Case cases[] = {
+        {"round", U_PS_GEOMETRIC, pecRound, pjRound},
+        {"flat and mitred", U_PS_GEOMETRIC | U_PS_ENDCAP_FLAT | U_PS_JOIN_MITER, pecFlat, pjMiter},
+        {"square and bevelled", U_PS_GEOMETRIC | U_PS_ENDCAP_SQUARE | U_PS_JOIN_BEVEL, pecSquare, pjBevel},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CanvasRecord> records = Played(Written([&](EmfWriter& e) {
+            e.Select(e.ExtPen(c.style, 8, clRed));
+            e.Add(U_EMRSETMITERLIMIT_set(3));
+            const U_POINT16 corner[] = {P16(10, 50), P16(30, 10), P16(50, 50)};
+            e.Add(U_EMRPOLYLINE16_set(kNoBounds, 3, corner));
+        }));
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        const Pen& pen = records[0].pen;
+        EXPECT_EQ(pen.width, 8) << c.what;
+        EXPECT_EQ(pen.color, clRed) << c.what;
+        EXPECT_EQ(pen.endCap, c.endCap) << c.what;
+        EXPECT_EQ(pen.join, c.join) << c.what;
+        EXPECT_EQ(pen.miterLimit, 3) << c.what;
+    }
+    // Windows metafiles carry the same bits in their pen style.
+    WmfWriter wmf(1, 1, 96);
+    wmf.Select(wmf.Pen(U_PS_ENDCAP_FLAT | U_PS_JOIN_BEVEL, 5, clBlue));
+    wmf.Add(U_WMRLINETO_set(P16(50, 50)));
+    RecordingCanvas canvas;
+    Metafile::FromBytes(wmf.Finish()).Play(canvas, TRect{0, 0, 96, 96});
+    ASSERT_EQ(canvas.Records().size(), 1u);
+    EXPECT_EQ(canvas.Records()[0].pen.endCap, pecFlat);
+    EXPECT_EQ(canvas.Records()[0].pen.join, pjBevel);
+}
+
+// Gradients and blends.
+
+std::vector<std::uint8_t> Gradient(std::uint32_t mode, std::vector<U_TRIVERTEX> vertices, std::vector<std::uint32_t> objects)
+{
+    const std::uint32_t perObject = mode == U_GRADIENT_FILL_TRIANGLE ? 3 : 2;
+    return Written([&](EmfWriter& e) {
+        e.Add(U_EMRGRADIENTFILL_set(kNoBounds, static_cast<std::uint32_t>(vertices.size()),
+                                    static_cast<std::uint32_t>(objects.size() / perObject), mode, vertices.data(),
+                                    objects.data()));
+    });
+}
+
+U_TRIVERTEX Vertex(int x, int y, TColor color)
+{
+    return U_TRIVERTEX{x, y, static_cast<std::uint16_t>((color & 0xFF) << 8), static_cast<std::uint16_t>(color & 0xFF00),
+                       static_cast<std::uint16_t>((color >> 8) & 0xFF00), 0};
+}
+
+TEST(MetafileRecords, GradientsShadeBetweenTheirCorners)
+{
+    // Red to blue over 100 pixels: the first column red, the middle half and half, the last one
+    // short of blue by a hundredth.
+    const QImage across = Render(Gradient(U_GRADIENT_FILL_RECT_H, {Vertex(10, 10, clRed), Vertex(110, 30, clBlue)}, {0, 1}));
+    EXPECT_EQ(At(across, 10, 20), clRed);
+    EXPECT_EQ(At(across, 60, 10), 0x800080);
+    EXPECT_EQ(At(across, 60, 29), 0x800080);
+    EXPECT_EQ(At(across, 109, 20), 0xFC0003);
+    EXPECT_EQ(At(across, 60, 30), clWhite); // bottom and right edges left out, as rectangles leave them
+    EXPECT_EQ(At(across, 110, 20), clWhite);
+
+    const QImage down = Render(Gradient(U_GRADIENT_FILL_RECT_V, {Vertex(10, 10, clRed), Vertex(30, 110, clLime)}, {0, 1}));
+    EXPECT_EQ(At(down, 20, 10), clRed);
+    EXPECT_EQ(At(down, 20, 60), 0x008080);
+
+    const QImage triangle = Render(Gradient(U_GRADIENT_FILL_TRIANGLE,
+                                            {Vertex(10, 10, clRed), Vertex(150, 10, clLime), Vertex(10, 150, clBlue)},
+                                            {0, 1, 2}));
+    EXPECT_EQ(At(triangle, 10, 10), clRed);
+    EXPECT_EQ(At(triangle, 80, 10), 0x008080);
+    EXPECT_EQ(At(triangle, 10, 80), 0x800080);
+    const TColor nearLongEdge = At(triangle, 79, 79); // between lime and blue, red all but gone
+    EXPECT_LE(nearLongEdge & 0xFF, 4);
+    EXPECT_NEAR((nearLongEdge >> 8) & 0xFF, 126, 1);
+    EXPECT_NEAR((nearLongEdge >> 16) & 0xFF, 126, 1);
+    EXPECT_EQ(At(triangle, 80, 80), clWhite); // its centre beyond the long edge
+}
+
+// A bottom-up 32-bit DIB of one colour and alpha.
+std::vector<char> Pixels32(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha)
+{
+    std::vector<char> pixels;
+    for (int i = 0; i < width * height; ++i)
+        for (std::uint8_t byte : {blue, green, red, alpha})
+            pixels.push_back(static_cast<char>(byte));
+    return pixels;
+}
+
+std::vector<std::uint8_t> Blended(std::vector<char> pixels, std::uint8_t constantAlpha, bool ownAlpha)
+{
+    return Written([&](EmfWriter& e) {
+        U_BITMAPINFOHEADER header = bitmapinfoheader_set(4, 4, 1, 32, U_BI_RGB, static_cast<std::uint32_t>(pixels.size()), 0, 0, 0, 0);
+        PU_BITMAPINFO info = bitmapinfo_set(header, nullptr);
+        const U_BLEND blend{0, 0, constantAlpha, static_cast<std::uint8_t>(ownAlpha ? U_AC_SRC_ALPHA : 0)};
+        e.Add(U_EMRALPHABLEND_set(kNoBounds, point32_set(10, 10), point32_set(40, 40), point32_set(0, 0), point32_set(4, 4),
+                                  xform_set(1, 0, 0, 1, 0, 0), Rgb(clWhite), U_DIB_RGB_COLORS, blend, info,
+                                  static_cast<std::uint32_t>(pixels.size()), pixels.data()));
+        std::free(info);
+    });
+}
+
+TEST(MetafileRecords, BlendsMixTheBitmapWithWhatIsThere)
+{
+    struct Case {
+        const char* what;
+        std::vector<char> pixels;
+        std::uint8_t constantAlpha;
+        bool ownAlpha;
+        TColor expected;
+    };
+    const Case cases[] = {
+        {"opaque", Pixels32(4, 4, 255, 0, 0, 255), 255, false, clRed},
+        {"half by the constant", Pixels32(4, 4, 255, 0, 0, 255), 128, false, 0x7F7FFF},
+        {"half by its own alpha, premultiplied", Pixels32(4, 4, 128, 0, 0, 128), 255, true, 0x7F7FFF},
+        {"its own alpha ignored without the flag", Pixels32(4, 4, 128, 0, 0, 128), 255, false, 0x000080},
+        {"transparent", Pixels32(4, 4, 0, 0, 0, 0), 255, true, clWhite},
+    };
+    for (const Case& c : cases) {
+        const QImage image = Render(Blended(c.pixels, c.constantAlpha, c.ownAlpha));
+        EXPECT_EQ(At(image, 30, 30), c.expected) << c.what;
+        EXPECT_EQ(At(image, 5, 5), clWhite) << c.what;
+    }
+}
+
+// A comment of EMF+ records: each its type, flags and data.
+void AddPlus(EmfWriter& emf, std::vector<std::tuple<std::uint16_t, std::uint16_t, std::vector<std::uint32_t>>> records)
+{
+    std::vector<std::uint32_t> data{0x2B464D45}; // "EMF+"
+    for (const auto& [type, flags, words] : records) {
+        data.push_back(type | (flags << 16));
+        data.push_back(static_cast<std::uint32_t>(12 + 4 * words.size()));
+        data.push_back(static_cast<std::uint32_t>(4 * words.size()));
+        data.insert(data.end(), words.begin(), words.end());
+    }
+    emf.Add(U_EMRCOMMENT_set(static_cast<std::uint32_t>(4 * data.size()), reinterpret_cast<const char*>(data.data())));
+}
+
+TEST(MetafileRecords, DualFilesDrawTheirGdiRecords)
+{
+    // The EMF+ part fills the square red; its GDI records, which systems without EMF+ draw, blue.
+    const Records gdi = [](EmfWriter& e) {
+        e.Select(U_NULL_PEN);
+        e.Select(e.Brush(U_BS_SOLID, clBlue));
+        e.Add(U_EMRRECTANGLE_set(Box(20, 20, 80, 80)));
+    };
+    constexpr std::uint16_t kHeader = 0x4001, kEndOfFile = 0x4002, kGetDc = 0x4004, kFillRects = 0x400A;
+    constexpr std::uint16_t kDual = 1, kColourBrush = 0x8000;
+    auto f = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    const std::vector<std::uint8_t> dual = Written([&](EmfWriter& e) {
+        AddPlus(e, {{kHeader, kDual, {0xDBC01002, 0, 96, 96}},
+                    {kFillRects, kColourBrush, {0xFFFF0000, 1, f(20), f(20), f(60), f(60)}},
+                    {kGetDc, 0, {}}});
+        gdi(e);
+        AddPlus(e, {{kEndOfFile, 0, {}}});
+    });
+    const QImage image = Render(dual);
+    EXPECT_EQ(At(image, 50, 50), clBlue);
+    EXPECT_EQ(image, Render(Written(gdi)));
+}
+
+// Damaged and hostile input.
+
+TEST(MetafileRecords, HostilePathsAndTransformsStayBounded)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // A path that outgrows the most a path may hold is dropped whole; what follows draws.
+    EmfWriter huge;
+    huge.Add(U_EMRBEGINPATH_set());
+    std::vector<U_POINT16> points(200000);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = P16(static_cast<int>(i % 200), static_cast<int>(i % 150));
+    for (int i = 0; i < 6; ++i)
+        huge.Add(U_EMRPOLYLINETO16_set(kNoBounds, static_cast<std::uint32_t>(points.size()), points.data()));
+    huge.Add(U_EMRENDPATH_set());
+    huge.Add(U_EMRSTROKEANDFILLPATH_set(kNoBounds));
+    huge.Add(U_EMRELLIPSE_set(Box(10, 10, 20, 20)));
+    const std::vector<CanvasRecord> shapes = Shapes(Played(huge.Finish()));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].shape->kind, CanvasShape::Kind::Ellipse);
+
+    // Points and transforms far beyond the page: drawn only where they show, at once.
+    const std::vector<std::uint8_t> far = Written([](EmfWriter& e) {
+        e.Select(e.ExtPen(U_PS_GEOMETRIC | U_PS_JOIN_MITER, 9, clRed));
+        e.Add(U_EMRSETMITERLIMIT_set(1000));
+        e.Select(e.Brush(U_BS_SOLID, clBlue));
+        e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(1e9f, 0.5f, 0.25f, 1e9f, -1e15f, 1e15f)));
+        e.Add(U_EMRELLIPSE_set(Box(-2000000000, -2000000000, 2000000000, 2000000000)));
+        e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 0, 0)));
+        e.Add(U_EMRBEGINPATH_set());
+        const U_POINTL wedge[] = {point32_set(-2000000000, 50), point32_set(2000000000, 60), point32_set(-2000000000, 70)};
+        e.Add(U_EMRPOLYLINETO_set(kNoBounds, 3, wedge));
+        e.Add(U_EMRCLOSEFIGURE_set());
+        e.Add(U_EMRENDPATH_set());
+        e.Add(U_EMRWIDENPATH_set());
+        e.Add(U_EMRSTROKEANDFILLPATH_set(kNoBounds));
+        e.Add(U_EMRANGLEARC_set(point32_set(0, 0), 2000000000u, 0, 1e30f));
+        e.Add(U_EMRBEGINPATH_set());
+        e.Add(U_EMRPIE_set(Box(-2000000000, -2000000000, 2000000000, 2000000000), point32_set(0, 0), point32_set(1, 1)));
+        e.Add(U_EMRENDPATH_set());
+        e.Add(U_EMRSELECTCLIPPATH_set(U_RGN_COPY));
+        const U_TRIVERTEX corners[] = {Vertex(-2000000000, -2000000000, clRed), Vertex(2000000000, 2000000000, clLime)};
+        const std::uint32_t rectangles[] = {0, 1, 1, 0, 0, 1, 7, 0};
+        e.Add(U_EMRGRADIENTFILL_set(kNoBounds, 2, 4, U_GRADIENT_FILL_RECT_H, const_cast<PU_TRIVERTEX>(corners), rectangles));
+    });
+    Render(far);
+    Played(far);
+    EXPECT_LT(timer.elapsed(), 20000);
+}
+
+TEST(MetafileRecords, DamagedRecordsArePassedOver)
+{
+    // Each record cut or bent within itself; the rectangle after it still draws.
+    const U_POINTL points[] = {point32_set(10, 10), point32_set(20, 20), point32_set(30, 10)};
+    const std::uint8_t badKinds[] = {U_PT_MOVETO, U_PT_BEZIERTO, 0x20};
+    const U_TRIVERTEX corners[] = {Vertex(0, 0, clRed), Vertex(10, 10, clBlue)};
+    const std::uint32_t outOfRange[] = {0, 5};
+    const Records cases[] = {
+        [&](EmfWriter& e) { e.Add(PolyDraw(3, points, badKinds)); },
+        [&](EmfWriter& e) {
+            e.Add(U_EMRGRADIENTFILL_set(kNoBounds, 2, 1, U_GRADIENT_FILL_RECT_H, const_cast<PU_TRIVERTEX>(corners), outOfRange));
+        },
+        [&](EmfWriter& e) {
+            e.Add(U_EMRGRADIENTFILL_set(kNoBounds, 2, 1, 7, const_cast<PU_TRIVERTEX>(corners), outOfRange));
+        },
+        [](EmfWriter& e) { e.Add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0), 9)); },
+        [](EmfWriter& e) { e.Add(U_EMRSETPOLYFILLMODE_set(7)); e.Add(U_EMRSETARCDIRECTION_set(0)); },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::vector<CanvasRecord> records = Played(Written([&](EmfWriter& e) {
+            cases[i](e);
+            e.Add(U_EMRRECTANGLE_set(Box(10, 10, 20, 20)));
+        }));
+        ASSERT_FALSE(records.empty()) << i;
+        EXPECT_EQ(records.back().kind, CanvasRecord::Kind::Rectangle) << i;
+        EXPECT_EQ(records.back().rect, (TRect{10, 10, 20, 20})) << i;
+        EXPECT_EQ(records.back().fillMode, fmAlternate) << i;
+    }
+}
+
+} // namespace
