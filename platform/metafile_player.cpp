@@ -614,13 +614,8 @@ std::optional<QRectF> Player::DrawingBound(int margin) const
 
 QRectF Player::ShowingBound() const
 {
-    if (visibleArea_) {
-        const int grow = DevicePenWidth() + kCutMargin;
-        return QRectF(visibleArea_->adjusted(-grow, -grow, grow, grow));
-    }
-    // A recording has no edge: what lies within the destination's size around it is kept.
-    const QRect around = mapping_.destination.adjusted(-mapping_.destination.width(), -mapping_.destination.height(),
-                                                       mapping_.destination.width(), mapping_.destination.height());
-    return QRectF(around);
+    // A recording has no edge: there the destination bounds what is kept.
+    const QRect area = visibleArea_ ? *visibleArea_ : mapping_.destination;
+    return QRectF(area.adjusted(-kCutMargin, -kCutMargin, kCutMargin, kCutMargin));
 }
 } // namespace metafile

@@ -195,6 +195,9 @@ public:
     void SelectClipPath(int mode);
     // The most points a path holds: one that grows beyond it is dropped.
     static constexpr qsizetype kMaxPathElements = 1 << 20;
+    // Images the player paints itself (gradients, turned bitmaps) have at most this many pixels; a
+    // larger area is painted coarser and stretched.
+    static constexpr double kMaxDrawnPixels = 1 << 21;
 
     // Drawing, in logical units.
     void MoveTo(QPointF point);
@@ -295,8 +298,8 @@ private:
     void TextInCharset(QPointF reference, unsigned options, const std::optional<QRectF>& rect,
                        const std::string& bytes, std::span<const int> advances, int charset);
     std::optional<QRectF> DrawingBound(int margin) const;
-    // Where anything drawn can show, whatever the clip: the visible pixels, or without them around
-    // the destination.
+    // Where what the player paints itself (clip paths, gradients, turned bitmaps) can show, whatever
+    // the clip: the visible pixels, or without them the destination.
     QRectF ShowingBound() const;
     int DevicePenWidth() const;
     Pen DevicePen() const;
@@ -304,8 +307,6 @@ private:
     bool BuildingPath() const { return dc_.path && dc_.path->open; }
     // The finished path, which ends; nothing when there is none or it is not finished.
     std::optional<QPainterPath> TakePath();
-    // Images the player paints itself (gradients, turned bitmaps) have at most this many pixels.
-    static constexpr double kMaxDrawnPixels = 1 << 22;
 
     Canvas& canvas_;
     DeviceMapping mapping_;

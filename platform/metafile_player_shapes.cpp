@@ -446,9 +446,9 @@ void Player::GradientTriangles(std::span<const std::array<GradientVertex, 3>> tr
     QImage image(std::max(1, static_cast<int>(std::ceil(area.width() * scale))),
                  std::max(1, static_cast<int>(std::ceil(area.height() * scale))), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    // Every triangle costs the pixels of its box, and all of them together no more than a few
-    // images' worth.
-    double budget = 4 * kMaxDrawnPixels;
+    // Every triangle costs the pixels of its box, and all of them together no more than two
+    // images' worth: a rectangle's two triangles fill the image once.
+    double budget = 2 * kMaxDrawnPixels;
     for (const Device& device : shaded) {
         std::array<QPointF, 3> p;
         for (std::size_t i = 0; i < 3; ++i)

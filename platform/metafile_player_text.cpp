@@ -205,17 +205,20 @@ void Player::Bitmap(const QRectF& destination, const QImage& image, const QRectF
 
 void Player::TurnedBitmap(const QRectF& destination, const QImage& image)
 {
-    // Painted through the transform onto an image of the pixels it covers where they can show,
-    // which the canvas then draws as it is.
+    // Painted through the transform onto an image of the pixels it covers where they can show
+    // (coarser when they are more than an image may have), which the canvas then draws.
     const QTransform placed = QTransform::fromScale(destination.width() / image.width(), destination.height() / image.height()) *
                               QTransform::fromTranslate(destination.left(), destination.top()) * toDevice_;
-    const QRect covered = placed.mapRect(QRectF(image.rect())).toAlignedRect() & ShowingBound().toAlignedRect();
-    if (covered.isEmpty() || static_cast<double>(covered.width()) * covered.height() > kMaxDrawnPixels)
+    const QRect covered = (placed.mapRect(QRectF(image.rect())) & ShowingBound()).toAlignedRect();
+    if (covered.isEmpty())
         return;
-    QImage turned(covered.size(), QImage::Format_ARGB32_Premultiplied);
+    const double pixels = static_cast<double>(covered.width()) * covered.height();
+    const double scale = pixels > kMaxDrawnPixels ? std::sqrt(kMaxDrawnPixels / pixels) : 1.0;
+    QImage turned(std::max(1, static_cast<int>(std::ceil(covered.width() * scale))),
+                  std::max(1, static_cast<int>(std::ceil(covered.height() * scale))), QImage::Format_ARGB32_Premultiplied);
     turned.fill(Qt::transparent);
     QPainter painter(&turned);
-    painter.setTransform(placed * QTransform::fromTranslate(-covered.left(), -covered.top()));
+    painter.setTransform(placed * QTransform::fromTranslate(-covered.left(), -covered.top()) * QTransform::fromScale(scale, scale));
     painter.drawImage(QPointF(0, 0), image);
     painter.end();
     canvas_.StretchDraw(TRect{covered.left(), covered.top(), covered.right() + 1, covered.bottom() + 1}, turned);

@@ -546,6 +546,7 @@ TEST(MetafileFuzzFindings, PlayWithoutFault)
     };
     const Case cases[] = {
         {"fuzz_escapement_min.emf", "a font turned by -2^31 tenths of a degree"},
+        {"fuzz_gradient_under_wide_pen.emf", "a gradient shaded over all a pen 65536 pixels wide could reach"},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> bytes =

@@ -523,6 +523,37 @@ TEST(MetafileRecords, GeometricPensKeepTheirEndsJoinsAndMiterLimit)
     EXPECT_EQ(canvas.Records()[0].pen.join, pjBevel);
 }
 
+TEST(MetafileRecords, WindowsPolygonSetsKeepTheirHolesByTheFillMode)
+{
+    // A square in a square, both the same way round: a hole by the alternate rule, none by the
+    // winding rule. The escape that sets the miter limit reaches the pen.
+    for (const std::uint16_t mode : {std::uint16_t{U_ALTERNATE}, std::uint16_t{U_WINDING}}) {
+        WmfWriter wmf(1, 1, 96);
+        wmf.Select(wmf.Pen(U_PS_NULL, 0, clBlack));
+        wmf.Select(wmf.Brush(U_BS_SOLID, clBlue));
+        wmf.Add(U_WMRSETPOLYFILLMODE_set(mode));
+        const std::int32_t limit = 3;
+        wmf.Add(U_WMRESCAPE_set(23, 4, &limit));
+        const U_POINT16 squares[] = {P16(10, 10), P16(80, 10), P16(80, 80), P16(10, 80),
+                                     P16(30, 30), P16(60, 30), P16(60, 60), P16(30, 60)};
+        const std::uint16_t counts[] = {4, 4};
+        wmf.Add(U_WMRPOLYPOLYGON_set(2, counts, squares));
+        const Metafile metafile = Metafile::FromBytes(wmf.Finish());
+        QImage image(96, 96, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PainterCanvas canvas(painter);
+        metafile.Play(canvas, TRect{0, 0, 96, 96});
+        EXPECT_EQ(At(image, 20, 45), clBlue) << mode;
+        EXPECT_EQ(At(image, 45, 45), mode == U_WINDING ? clBlue : clWhite) << mode;
+        RecordingCanvas recording;
+        metafile.Play(recording, TRect{0, 0, 96, 96});
+        ASSERT_EQ(recording.Records().size(), 1u);
+        EXPECT_EQ(recording.Records()[0].shape->kind, CanvasShape::Kind::PolyPolygon);
+        EXPECT_EQ(recording.Records()[0].pen.miterLimit, 3);
+    }
+}
+
 // Gradients and blends.
 
 std::vector<std::uint8_t> Gradient(std::uint32_t mode, std::vector<U_TRIVERTEX> vertices, std::vector<std::uint32_t> objects)
@@ -698,7 +729,14 @@ TEST(MetafileRecords, HostilePathsAndTransformsStayBounded)
         e.Add(U_EMRGRADIENTFILL_set(kNoBounds, 2, 4, U_GRADIENT_FILL_RECT_H, const_cast<PU_TRIVERTEX>(corners), rectangles));
     });
     Render(far);
-    Played(far);
+    // What the player paints itself stays within where it can show, however wide the pen.
+    for (const CanvasRecord& record : Played(far)) {
+        if (record.kind != CanvasRecord::Kind::Image)
+            continue;
+        EXPECT_LE(static_cast<double>(record.image.width()) * record.image.height(), metafile::Player::kMaxDrawnPixels);
+        EXPECT_GE(record.rect.Left, -4);
+        EXPECT_LE(record.rect.Right, kWidth + 4);
+    }
     EXPECT_LT(timer.elapsed(), 20000);
 }
 
