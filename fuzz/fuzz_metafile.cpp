@@ -29,6 +29,13 @@ QGuiApplication* Application()
 
 } // namespace
 
+// Fontconfig keeps its configuration for the life of the process; the leak check at exit is not
+// about it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Application();

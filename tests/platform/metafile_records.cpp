@@ -108,16 +108,15 @@ std::ostream& operator<<(std::ostream& out, const ElementCounts& c)
 
 const U_RECTL kNoBounds = Box(0, 0, -1, -1);
 
-// libuemf leaves the poly-draw record's size at the bytes it holds; records are whole words long.
+// A poly-draw record, written here: libuemf's writer of it pads past the end of its own buffer.
 char* PolyDraw(std::uint32_t count, const U_POINTL* points, const std::uint8_t* kinds)
 {
-    char* record = U_EMRPOLYDRAW_set(kNoBounds, count, points, kinds);
-    std::uint32_t size = 0;
-    std::memcpy(&size, record + 4, 4);
-    const std::uint32_t padded = (size + 3) / 4 * 4;
-    record = static_cast<char*>(std::realloc(record, padded));
-    std::memset(record + size, 0, padded - size);
-    std::memcpy(record + 4, &padded, 4);
+    const std::uint32_t size = (8 + 16 + 4 + 8 * count + count + 3) / 4 * 4;
+    char* record = static_cast<char*>(std::calloc(size, 1));
+    const std::uint32_t header[] = {U_EMR_POLYDRAW, size, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, count};
+    std::memcpy(record, header, sizeof(header));
+    std::memcpy(record + sizeof(header), points, 8 * count);
+    std::memcpy(record + sizeof(header) + 8 * count, kinds, count);
     return record;
 }
 
