@@ -1,17 +1,31 @@
 #include "building/engine_start.h"
 
+#include "building/data/dictionary.h"
+#include "building/function_libraries.h"
 #include "building/report_interpreter.h"
+#include "building/report_values.h"
 #include "report/engine.h"
+#include "report/report.h"
 
 #include <QCoreApplication>
 #include <memory>
 
 void StartBuildingEngine(TfrGlobals& engine)
 {
+    AddFunctionLibrary<TfrStdFunctionLibrary>(engine);
+    AddFunctionLibrary<TDatabaseFunctionLibrary>(engine);
+    InstallReportValues(engine);
     auto interpreter = std::make_unique<TInterpretator>(engine);
     interpreter->Hooks.ProcessMessages = [] {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
+    };
+    interpreter->Hooks.StoreDictionaryVariable = [&engine](const std::string& name, const Variant& value) {
+        TfrReport* report = engine.ActiveReport;
+        if (report == nullptr || !report->DataDictionary->CanResolve(name))
+            return false;
+        report->DataDictionary->Variables.SetValueByName(name, value);
+        return true;
     };
     engine.SharedInterpreter = std::move(interpreter);
 }

@@ -3,6 +3,8 @@
 // services exist: what the report document reaches of the engine is put in place here.
 class TfrGlobals;
 
-// Puts the report's interpreter in the place of the plain one, letting window messages run while
-// long scripts and PROGRESS texts go on.
+// Registers the standard and the database function libraries (their descriptions go to the
+// function catalogue), installs the report values and the dictionaries' data host, and puts the
+// report's interpreter in the place of the plain one, letting window messages run while long
+// scripts and PROGRESS texts go on and storing assignments to dictionary names in the dictionary.
 void StartBuildingEngine(TfrGlobals& engine);

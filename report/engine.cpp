@@ -1,5 +1,6 @@
 #include "report/engine.h"
 
+#include "building/data/data_host.h"
 #include "building/script/interpreter.h"
 #include "building/script/parser.h"
 #include "building/script/variables.h"
@@ -9,6 +10,8 @@
 #include "report/printer.h"
 #include "report/registry.h"
 #include "report/report_builder.h"
+#include "report/report_values.h"
+#include "report/user_dialogs.h"
 #include "report/viewer_services.h"
 
 #include <QImage>
@@ -92,6 +95,8 @@ TfrGlobals::TfrGlobals(std::unique_ptr<PrinterSystem> platformPrinter)
         CheckerBitmap = std::make_unique<QImage>(MakeCheckerBitmap());
         MeasureBitmap = std::make_unique<QImage>(8, 8, QImage::Format_RGB32);
         MeasureBitmap->fill(Qt::white);
+        // The building engine's start-up registers the function libraries into it.
+        FunctionCatalog = std::make_unique<TfrInstalledFunctions>();
         SharedParser = std::make_unique<TfrParser>();
         SharedInterpreter = std::make_unique<TfrInterpretator>();
         ScriptVariables = std::make_unique<TfrVariables>();
@@ -124,13 +129,18 @@ TfrGlobals::~TfrGlobals()
     } catch (...) {
         // Freeing the forms must not keep the rest from being freed.
     }
+    LibraryRegistry.Clear(FunctionCatalog.get());
     SharedParser.reset();
     SharedInterpreter.reset();
     ScriptVariables.reset();
     BuiltInConstants.reset();
     PageCompressor.reset();
     HookObjects.clear();
+    FunctionCatalog.reset();
     ReportBuilder.reset();
+    ReportValues.reset();
+    DataHost.reset();
+    UserDialogs.reset();
     ReportPrinter.reset();
     AddInRegistry.reset();
     if (currentEngine == this)

@@ -2,8 +2,10 @@
 // What the whole engine shares: which report, page, band and object are being worked on right now,
 // and the objects made once per run (printer wrapper, parser, caches). One TfrGlobals is created in
 // main() after the QApplication (tests create their own); Engine() gives the current one.
+#include "building/script/function_library.h"
 #include "platform/printer_device.h"
 #include "platform/string_list.h"
+#include "platform/variant.h"
 #include "report/export_registry.h"
 
 #include <array>
@@ -18,7 +20,11 @@ class QImage;
 class QString;
 class QWidget;
 class TfrAddInRegistry;
+class TfrDataHost;
 class TfrLocale;
+class TfrReportValues;
+class TfrRunTimeState;
+class TfrUserDialogs;
 class TfrPictureView;
 class TfrReportBuilder;
 class TfrViewerServices;
@@ -73,6 +79,16 @@ public:
     bool NextReportAppends = false;
     bool PrinterReady = false;
 
+    // Report values: the value of the memo expression evaluated last (also the variable VALUE), the
+    // name being evaluated as a whole (so that a name nothing knows is an error, not a loop), the
+    // step in which pages register their aggregates, and the date and time a build started (days
+    // since 1899-12-30).
+    Variant CurrentValue;
+    std::string EvaluatingName;
+    bool AggregateSetupMode = false;
+    double BuildStartDate = 0;
+    double BuildStartTime = 0;
+
     // Localised tables.
     int DefaultCharset = 0;
     std::array<std::string, kBandKindCount> BandKindNames;
@@ -88,6 +104,9 @@ public:
     std::unique_ptr<StringList> WrapBuffer;
     std::unique_ptr<QImage> CheckerBitmap;
     std::unique_ptr<QImage> MeasureBitmap;
+    // The function catalogue is made before the libraries and freed after them.
+    std::unique_ptr<TfrInstalledFunctions> FunctionCatalog;
+    TfrLibraryRegistry LibraryRegistry;
     std::unique_ptr<TfrParser> SharedParser;
     // A plain interpreter until the building engine's start-up puts the report's in its place.
     std::unique_ptr<TfrInterpretator> SharedInterpreter;
@@ -100,6 +119,14 @@ public:
     std::unique_ptr<TfrViewerServices> ViewerServices;
     // Installed by the building engine at start-up; none where reports are only shown and printed.
     std::unique_ptr<TfrReportBuilder> ReportBuilder;
+    // Installed by the building engine at start-up: the report values the objects ask for, and the
+    // report side of the data dictionaries.
+    std::unique_ptr<TfrReportValues> ReportValues;
+    std::unique_ptr<TfrDataHost> DataHost;
+    // Set by the band engine while it builds (not owned).
+    TfrRunTimeState* RunTimeState = nullptr;
+    // Installed by the viewer at start-up: the questions INPUT and MESSAGEBOX put to the user.
+    std::unique_ptr<TfrUserDialogs> UserDialogs;
     // The export filters registered in this run (none in the program itself).
     TfrExportFilters ExportFilters;
     // The add-in object classes registered in this run.

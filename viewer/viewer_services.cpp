@@ -6,6 +6,7 @@
 #include "viewer/preview_form.h"
 #include "viewer/print_dialog.h"
 #include "viewer/progress.h"
+#include "viewer/user_dialogs.h"
 
 #include <QCoreApplication>
 #include <QRadioButton>
@@ -96,4 +97,5 @@ void ViewerServices::RunInProgressWindow(TfrReport& report, const std::string& c
 void InstallViewerServices(TfrGlobals& engine)
 {
     engine.ViewerServices = std::make_unique<ViewerServices>();
+    InstallUserDialogs(engine);
 }

@@ -26,5 +26,5 @@ private:
     std::unique_ptr<TfrProgressForm> progressWindow_;
 };
 
-// Gives the engine the viewer's services (replacing any installed before).
+// Gives the engine the viewer's services and the user's dialogs (replacing any installed before).
 void InstallViewerServices(TfrGlobals& engine);

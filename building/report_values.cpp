@@ -1,0 +1,539 @@
+#include "building/report_values.h"
+
+#include "building/data/data_helpers.h"
+#include "building/data/dictionary.h"
+#include "building/data/report_dataset.h"
+#include "building/report_functions.h"
+#include "building/run_time_state.h"
+#include "building/script/parser.h"
+#include "building/script/variables.h"
+#include "platform/canvas.h"
+#include "platform/codepage.h"
+#include "report/design_page.h"
+#include "report/engine.h"
+#include "report/locale.h"
+#include "report/memo.h"
+#include "report/picture.h"
+#include "report/properties.h"
+#include "report/report.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+constexpr int kUndefinedVariableTextId = 55439;
+constexpr int kExpressionErrorTextId = 55200;
+constexpr int kDocumentTextId = 55201;
+constexpr int kObjectTextId = 55202;
+// A Boolean pair's text for true is a short string.
+constexpr std::size_t kMaxPairPartLength = 255;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+bool IsBlankText(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), IsBlank);
+}
+
+// The decimal separator of the parser's settings changed for one number, and put back however the
+// formatting ends.
+class DecimalSeparatorScope {
+public:
+    DecimalSeparatorScope(FormatSettings& settings, char separator)
+        : settings_(settings), saved_(settings.DecimalSeparator)
+    {
+        // A word without a separator (the suffix "#2", or "#N" alone) keeps the program's.
+        if (separator != 0)
+            settings_.DecimalSeparator = separator;
+    }
+    ~DecimalSeparatorScope() { settings_.DecimalSeparator = saved_; }
+    DecimalSeparatorScope(const DecimalSeparatorScope&) = delete;
+    DecimalSeparatorScope& operator=(const DecimalSeparatorScope&) = delete;
+
+private:
+    FormatSettings& settings_;
+    char saved_;
+};
+
+std::string FormatNumber(const Variant& value, std::int32_t subtype, int decimals, const std::string& formatText,
+                         const FormatSettings& settings)
+{
+    const double number = value.ToDouble(settings);
+    switch (subtype) {
+    case 0:
+        return FormatFloat("##0." + RepeatChar('#', decimals), number, settings);
+    case 1:
+        return FloatToStrF(number, FloatFormat::Fixed, 15, decimals, settings);
+    case 2:
+        return FormatFloat("#,##0." + RepeatChar('#', decimals), number, settings);
+    case 3:
+        return FloatToStrF(number, FloatFormat::Number, 15, decimals, settings);
+    case display_format::kCustomSubtype:
+        return FormatFloat(formatText, number, settings);
+    default:
+        return {};
+    }
+}
+
+std::string FormatDateOrTime(const Variant& value, std::int32_t subtype, const std::string& formatText,
+                             std::span<const std::string> patterns, const FormatSettings& settings)
+{
+    const double dateTime = value.ToDateTime(settings);
+    if (subtype == display_format::kCustomSubtype)
+        return FormatDateTime(formatText, dateTime, settings);
+    if (subtype < 0 || static_cast<std::size_t>(subtype) >= patterns.size())
+        return {};
+    return FormatDateTime(patterns[static_cast<std::size_t>(subtype)], dateTime, settings);
+}
+
+std::string FormatBoolean(const Variant& value, const std::string& pair, const FormatSettings& settings)
+{
+    const std::size_t semicolon = pair.find(';');
+    if (value.ToInteger(settings) == 0)
+        return semicolon == std::string::npos ? std::string() : pair.substr(0, semicolon);
+    return semicolon == std::string::npos ? pair : pair.substr(semicolon + 1, kMaxPairPartLength);
+}
+
+enum class ReportVariable {
+    Value,
+    PageNo,
+    Date,
+    Time,
+    LineNo,
+    LineThroughNo,
+    ColumnNo,
+    RecordNo,
+    TotalPages,
+    Comment,
+    Name,
+    Author,
+    VersionMajor,
+    VersionMinor,
+    VersionRelease,
+    VersionBuild,
+    Created,
+    LastChange,
+    CalcWidth,
+};
+
+struct NamedVariable {
+    std::string_view Name;
+    ReportVariable Variable;
+};
+
+constexpr NamedVariable kReportVariables[] = {
+    {"VALUE", ReportVariable::Value},
+    {"PAGE#", ReportVariable::PageNo},
+    {"DATE", ReportVariable::Date},
+    {"TIME", ReportVariable::Time},
+    {"LINE#", ReportVariable::LineNo},
+    {"LINETHROUGH#", ReportVariable::LineThroughNo},
+    {"COLUMN#", ReportVariable::ColumnNo},
+    {"CURRENT#", ReportVariable::RecordNo},
+    {"TOTALPAGES", ReportVariable::TotalPages},
+    {"REPORTCOMMENT", ReportVariable::Comment},
+    {"REPORTNAME", ReportVariable::Name},
+    {"REPORTAUTOR", ReportVariable::Author},
+    {"VMAJOR", ReportVariable::VersionMajor},
+    {"VMINOR", ReportVariable::VersionMinor},
+    {"VRELEASE", ReportVariable::VersionRelease},
+    {"VBUILD", ReportVariable::VersionBuild},
+    {"REPORTDATE", ReportVariable::Created},
+    {"REPORTLASTCHANGE", ReportVariable::LastChange},
+    {"CALCWIDTH", ReportVariable::CalcWidth},
+};
+
+// Takes the element off the list however the measuring ends.
+class MeasuringMark {
+public:
+    MeasuringMark(std::vector<const TfrView*>& measuring, const TfrView* view) : measuring_(measuring)
+    {
+        measuring_.push_back(view);
+    }
+    ~MeasuringMark() { measuring_.pop_back(); }
+    MeasuringMark(const MeasuringMark&) = delete;
+    MeasuringMark& operator=(const MeasuringMark&) = delete;
+
+private:
+    std::vector<const TfrView*>& measuring_;
+};
+
+// The data dictionaries' view of the engine: the report being built, its datasets and variables.
+class EngineDataHost final : public TfrDataHost {
+public:
+    explicit EngineDataHost(TfrGlobals& engine) : engine_(engine) {}
+
+    const QObject* ReportOwner() override { return engine_.ActiveReport ? engine_.ActiveReport->parent() : nullptr; }
+    TDataSet* DefaultDataSet() override { return engine_.RunTimeState ? engine_.RunTimeState->DefaultDataSet() : nullptr; }
+    const Variant* ScriptVariable(std::string_view name) override { return engine_.ScriptVariables->FindValue(name); }
+    Variant Evaluate(const std::string& expression) override { return engine_.SharedParser->Evaluate(expression); }
+
+private:
+    TfrGlobals& engine_;
+};
+
+} // namespace
+
+std::string RepeatChar(char c, int n)
+{
+    return n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string();
+}
+
+std::string LongDateText(const Variant& value, const FormatSettings& settings)
+{
+    return FormatLongDate(value.ToDateTime(settings), settings);
+}
+
+void ParseFormatSuffix(std::string suffix, std::int32_t& format, std::string& formatText)
+{
+    using namespace display_format;
+    const char first = suffix.empty() ? '\0' : suffix.front();
+    if (IsDigit(first) || first == 'N' || first == 'n') {
+        if (IsDigit(first))
+            suffix.insert(suffix.begin(), 'N');
+        const bool fixed = suffix.size() > 1 && IsDigit(suffix[1]);
+        std::int32_t decimals = 0;
+        char separator = '\0';
+        // The rightmost separator counts; digits before it (a width) are not used.
+        for (std::size_t i = suffix.size(); i-- > 1;) {
+            const char c = suffix[i];
+            if (c != ',' && c != '-' && c != '.')
+                continue;
+            separator = c;
+            suffix[i] = '.';
+            if (fixed) {
+                std::size_t end = i + 1;
+                while (end < suffix.size() && IsDigit(suffix[end]))
+                    ++end;
+                decimals = std::min(StrToInt(std::string_view(suffix).substr(i + 1, end - i - 1)), kMaxDecimals);
+            }
+            break;
+        }
+        if (!fixed)
+            suffix.erase(0, 1);
+        format = Word(kNumber, fixed ? 1 : kCustomSubtype, decimals, separator);
+    } else if (first == 'D' || first == 'd' || first == 'T' || first == 't') {
+        // A time pattern goes through the date category too: both take the same letters.
+        format = Word(kDate, kCustomSubtype, 0, '\0');
+        suffix.erase(0, 1);
+    } else if (first == 'B' || first == 'b') {
+        format = Word(kBoolean, kCustomSubtype, 0, '\0');
+        suffix.erase(0, 1);
+    }
+    formatText = std::move(suffix);
+}
+
+std::string ApplyDisplayFormat(TfrGlobals& engine, const Variant& value, std::int32_t format,
+                               const std::string& formatText)
+{
+    using namespace display_format;
+    if (value.IsEmpty() || value.IsNull() || (value.IsString() && IsBlankText(value.StringValue())))
+        return {};
+    FormatSettings& settings = engine.SharedParser->Settings;
+    const std::int32_t subtype = Subtype(format);
+    try {
+        switch (Category(format)) {
+        case kText:
+            return value.ToString(settings);
+        case kNumber: {
+            DecimalSeparatorScope separator(settings, Separator(format));
+            return FormatNumber(value, subtype, Decimals(format), formatText, settings);
+        }
+        case kDate:
+            if (subtype == 3)
+                return LongDateText(value, settings);
+            // The fourth date pattern is loaded but not used: subtype 3 is the long date.
+            return FormatDateOrTime(value, subtype, formatText, std::span<const std::string>(engine.DateFormats).first(3),
+                                    settings);
+        case kTime:
+            return FormatDateOrTime(value, subtype, formatText, engine.TimeFormats, settings);
+        case kBoolean:
+            if (subtype == kCustomSubtype)
+                return FormatBoolean(value, formatText, settings);
+            if (static_cast<std::size_t>(subtype) >= engine.BooleanFormats.size())
+                return {};
+            return FormatBoolean(value, engine.BooleanFormats[static_cast<std::size_t>(subtype)], settings);
+        default:
+            return {};
+        }
+    } catch (const std::exception&) {
+        return value.ToString(settings);
+    }
+}
+
+void TfrReportValueLookup::EvaluateMemoExpression(TfrReport& report, const std::string& expression, std::string& text)
+{
+    TfrGlobals& engine = engine_;
+    engine.EvaluatingName.clear();
+    const TfrView* object = engine.ActiveObject;
+    std::int32_t format = object ? object->FormatCode : 0;
+    std::string formatText = object ? object->FormatText : std::string();
+    std::string name = expression;
+    if (const std::size_t mark = name.find(" #"); mark != std::string::npos) {
+        ParseFormatSuffix(name.substr(mark + 2), format, formatText);
+        name.resize(mark);
+    }
+    Variant& value = engine.CurrentValue;
+    value = Variant(0);
+    LookupValue(report, name, value);
+    if (object && (object->Flags & memo_flag::kHideZeros) && !value.IsString()) {
+        try {
+            if (VariantCompare(value, Variant(0), engine.SharedParser->Settings) == 0)
+                value = Variant(std::string());
+        } catch (const std::exception&) {
+            // A value that cannot be compared with 0 is shown as it is.
+        }
+    }
+    if (!engine.AggregateSetupMode)
+        text = ApplyDisplayFormat(engine, value, format, formatText);
+}
+
+void TfrReportValueLookup::DoBeforePrint(TfrReport& report, StringList& memo, TfrView& view)
+{
+    if (auto* source = dynamic_cast<TfrDBDataSet*>(view.FieldDataSet)) {
+        TDataSet& dataSet = source->ResolveDataSet();
+        const TField* field = dataSet.FindField(view.DataFieldName);
+        if (const auto* blob = dynamic_cast<const TBlobField*>(field); blob && IsBlobField(field)) {
+            if (auto* picture = dynamic_cast<TfrPictureView*>(&view))
+                picture->LoadFromBlob(blob->IsNull() ? std::nullopt : std::optional(blob->Content()));
+            else if (dynamic_cast<TfrMemoView*>(&view))
+                CopyBlobField(*blob, view.ExpandedMemo);
+        }
+    }
+    if (report.OnBeforePrint)
+        report.OnBeforePrint(memo, &view);
+}
+
+void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& name, Variant& value)
+{
+    TfrGlobals& engine = engine_;
+    value = Variant();
+    if (report.OnGetValue) {
+        report.OnGetValue(name, value);
+        if (!value.IsEmpty())
+            return;
+    }
+    value = Variant(0);
+    if (report.DataDictionary->CanResolve(name)) {
+        value = report.DataDictionary->ValueOf(name);
+        return;
+    }
+    if (LookupReportVariable(report, name, value))
+        return;
+    if (const Variant* variable = engine.ScriptVariables->FindValue(name)) {
+        value = *variable;
+        return;
+    }
+    value = Variant();
+    LookupSpecialValue(report, name, value);
+    if (!value.IsEmpty())
+        return;
+    if (name != engine.EvaluatingName) {
+        // An error on the way leaves the name set; the next memo expression clears it.
+        engine.EvaluatingName = name;
+        value = engine.SharedParser->Evaluate(name);
+        engine.EvaluatingName.clear();
+        return;
+    }
+    if (!engine.AggregateSetupMode)
+        throw EParserError(ResourceText(kUndefinedVariableTextId) + " \"" + name + "\"");
+}
+
+bool TfrReportValueLookup::LookupReportVariable(TfrReport& report, const std::string& name, Variant& value)
+{
+    const auto found = std::find_if(std::begin(kReportVariables), std::end(kReportVariables),
+                                    [&](const NamedVariable& entry) { return entry.Name == name; });
+    if (found == std::end(kReportVariables))
+        return false;
+    TfrGlobals& engine = engine_;
+    TfrRunTimeState* state = engine.RunTimeState;
+    const auto counter = [state](std::int32_t (TfrRunTimeState::*read)()) {
+        return Variant(state ? (state->*read)() : 0);
+    };
+    switch (found->Variable) {
+    case ReportVariable::Value:
+        value = engine.CurrentValue;
+        break;
+    case ReportVariable::PageNo:
+        value = Variant(engine.PreparedPageNo + 1);
+        break;
+    case ReportVariable::Date:
+        value = Variant::FromDateTime(engine.BuildStartDate);
+        break;
+    case ReportVariable::Time:
+        value = Variant::FromDateTime(engine.BuildStartTime);
+        break;
+    case ReportVariable::LineNo:
+        value = counter(&TfrRunTimeState::LineNo);
+        break;
+    case ReportVariable::LineThroughNo:
+        value = counter(&TfrRunTimeState::LineThroughNo);
+        break;
+    case ReportVariable::ColumnNo:
+        value = counter(&TfrRunTimeState::ColumnNo);
+        break;
+    case ReportVariable::RecordNo:
+        value = counter(&TfrRunTimeState::RecordNo);
+        break;
+    case ReportVariable::TotalPages:
+        value = Variant(engine.TotalPageCount);
+        break;
+    case ReportVariable::Comment:
+        value = Variant(report.ReportComment);
+        break;
+    case ReportVariable::Name:
+        value = Variant(report.ReportName);
+        break;
+    case ReportVariable::Author:
+        value = Variant(report.ReportAuthor);
+        break;
+    case ReportVariable::VersionMajor:
+        value = Variant(report.VersionMajor);
+        break;
+    case ReportVariable::VersionMinor:
+        value = Variant(report.VersionMinor);
+        break;
+    case ReportVariable::VersionRelease:
+        value = Variant(report.VersionRelease);
+        break;
+    case ReportVariable::VersionBuild:
+        value = Variant(report.VersionBuild);
+        break;
+    case ReportVariable::Created:
+        value = Variant::FromDateTime(report.ReportCreated);
+        break;
+    case ReportVariable::LastChange:
+        value = Variant::FromDateTime(report.ReportLastChange);
+        break;
+    case ReportVariable::CalcWidth:
+        value = CalcWidth(report);
+        break;
+    }
+    return true;
+}
+
+Variant TfrReportValueLookup::CalcWidth(TfrReport& report)
+{
+    TfrView* object = engine_.ActiveObject;
+    if (object == nullptr)
+        return Variant(0);
+    auto* memo = dynamic_cast<TfrMemoView*>(object);
+    if (memo == nullptr)
+        return Variant(object->Width);
+    // A text that asks for its own width while it is being measured gets its width as it stands.
+    if (std::find(measuring_.begin(), measuring_.end(), memo) != measuring_.end())
+        return Variant(memo->Width);
+    MeasuringMark mark(measuring_, memo);
+    memo->ExpandText([&](const std::string& expression) {
+        std::string text;
+        EvaluateMemoExpression(report, expression, text);
+        return text;
+    });
+    if (memo->DrawCanvas)
+        return Variant(memo->MeasureWidth(memo->ExpandedMemo));
+    // Outside a drawing the text is measured on the engine's measuring bitmap.
+    QPainter painter(engine_.MeasureBitmap.get());
+    PainterCanvas canvas(painter);
+    memo->DrawCanvas = &canvas;
+    struct Reset {
+        TfrMemoView* memo;
+        ~Reset() { memo->DrawCanvas = nullptr; }
+    } reset{memo};
+    return Variant(memo->MeasureWidth(memo->ExpandedMemo));
+}
+
+void TfrReportValueLookup::LookupSpecialValue(TfrReport& report, const std::string& name, Variant& value)
+{
+    TfrGlobals& engine = engine_;
+    TfrRunTimeState* state = engine.RunTimeState;
+    if (name == "CURY") {
+        value = Variant(state ? state->CurY() : 0);
+    } else if (name == "FREESPACE") {
+        value = Variant(state ? state->PageBottomY() - state->CurY() : 0);
+    } else if (name == "FINALPASS") {
+        value = Variant(engine.TopReport != nullptr && engine.TopReport->FinalPass);
+    } else if (name == "PAGEHEIGHT") {
+        value = Variant(state ? state->PageBottomY() : 0);
+    } else if (name == "PAGEWIDTH") {
+        value = Variant(engine.ActivePage ? engine.ActivePage->ContentRight() : 0);
+    } else {
+        TfrObject* target = nullptr;
+        std::string property;
+        ResolvePropertyPath(name, target, property);
+        if (target && target->FindProperty(property)) {
+            value = target->QueryProperty(property);
+            return;
+        }
+        if (const Variant* constant = engine.BuiltInConstants->FindValue(name))
+            value = *constant;
+    }
+}
+
+TfrReportValueLookup& ReportValueLookup(TfrGlobals& engine)
+{
+    auto* lookup = dynamic_cast<TfrReportValueLookup*>(engine.ReportValues.get());
+    if (lookup == nullptr)
+        throw std::logic_error("The building engine has not been started");
+    return *lookup;
+}
+
+void ConnectReportValues(TfrGlobals& engine, TfrReport& report)
+{
+    TfrReportValueLookup& lookup = ReportValueLookup(engine);
+    TfrReport* target = &report;
+    engine.SharedParser->OnVariable = [&lookup, target](const std::string& name, Variant& value) {
+        lookup.LookupValue(*target, name, value);
+    };
+    engine.SharedParser->OnFunctionCall = [&engine, target](const std::string& name, const Variant& p1,
+                                                            const Variant& p2, const Variant& p3, Variant& val) {
+        DoUserFunction(engine, *target, name, p1, p2, p3, val);
+    };
+    report.DataDictionary->Host = engine.DataHost.get();
+}
+
+void InstallReportValues(TfrGlobals& engine)
+{
+    engine.ReportValues = std::make_unique<TfrReportValueLookup>(engine);
+    engine.DataHost = std::make_unique<EngineDataHost>(engine);
+}
+
+void DoBeginColumn(TfrReport& report, TfrBand* band)
+{
+    if (report.OnBeginColumn)
+        report.OnBeginColumn(band);
+}
+
+void DoPrintColumn(TfrReport& report, int columnNo, int& width)
+{
+    if (report.OnPrintColumn)
+        report.OnPrintColumn(columnNo, width);
+}
+
+void ReportExpressionError(TfrGlobals& engine, const std::exception& error)
+{
+    engine.LoadErrorFlag = true;
+    std::string text = ResourceText(kExpressionErrorTextId);
+    std::string objectPart;
+    if (const TfrView* object = engine.ActiveObject) {
+        for (const std::string& line : object->Memo)
+            text += '\r' + line;
+        objectPart = ResourceText(kObjectTextId) + " " + object->Name + '\r';
+    }
+    const std::string reportName = engine.ActiveReport ? ToProgramText(engine.ActiveReport->objectName()) : std::string();
+    text += "\r\r" + ResourceText(kDocumentTextId) + " " + reportName + '\r' + objectPart + '\r' + error.what();
+    engine.ErrorText = std::move(text);
+    if (engine.TopReport)
+        engine.TopReport->Terminated = true;
+}
