@@ -4,6 +4,8 @@
 #include "tests/building/values_fixture.h"
 
 #include "building/data/dictionary.h"
+#include "building/data/report_dataset.h"
+#include "building/script/interpreter.h"
 #include "platform/dataset_memory.h"
 #include "report/line.h"
 
@@ -267,11 +269,35 @@ TEST_F(ReportValues, ExpressionErrorReport)
     EXPECT_TRUE(report->Terminated);
 }
 
-TEST_F(ReportValues, BeforePrintCallsTheReportsEvent)
+TEST_F(ReportValues, BeforePrintLoadsABlobFieldThenCallsTheReportsEvent)
 {
+    auto* table = new TMemoryTable(&owner);
+    table->AddFieldDef("Notes", ftMemo);
+    table->AppendRow({Variant("first\r\nsecond")});
+    table->Open();
+    TfrDBDataSet source;
+    source.SetDataSet(table);
+    memo->FieldDataSet = &source;
+    memo->DataFieldName = "Notes";
     std::vector<std::string> seen;
     report->OnBeforePrint = [&](StringList& lines, TfrView* view) { seen.push_back(view->Name + ":" + lines.front()); };
     StringList lines{"x"};
     engine.ReportValues->DoBeforePrint(*report, lines, *memo);
     EXPECT_EQ(seen, std::vector<std::string>{"Memo1:x"});
+    EXPECT_EQ(memo->ExpandedMemo, (StringList{"first", "second"}));
+    memo->FieldDataSet = nullptr;
+}
+
+TEST_F(ReportValues, AssignmentsToDictionaryNamesStayInTheDictionary)
+{
+    report->DataDictionary->Variables.SetValueByName("Rate", Variant("2"));
+    auto& interpreter = *engine.SharedInterpreter;
+    TfrCodedScript code;
+    StringList errors;
+    interpreter.CompileScript({"begin Rate := 5; Other := [Rate] * 2 end"}, code, errors);
+    ASSERT_EQ(errors, StringList{});
+    interpreter.RunScript(code);
+    EXPECT_EQ(report->DataDictionary->Variables.GetValueByName("Rate").ToString(), "5");
+    EXPECT_EQ(engine.ScriptVariables->IndexOf("Rate"), -1);
+    EXPECT_EQ(engine.ScriptVariables->GetValueByName("Other").ToString(), "10");
 }

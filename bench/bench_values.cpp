@@ -1,0 +1,120 @@
+// A text object's line "[Table1."amount" #N#,##0.00] руб." expanded 1,000,000 times while an in-memory
+// dataset of 1,000 rows is walked (back to its first row at the end): the field found through the
+// report's dictionary, its value formatted by the suffix, the text put together. Baseline in the
+// same run: the formatting module alone formatting the same numbers with the same pattern and
+// appending the same text. Ratio of CPU times printed last; target at most 3.
+#include "building/engine_start.h"
+#include "building/report_values.h"
+#include "platform/codepage.h"
+#include "platform/dataset_memory.h"
+#include "platform/format.h"
+#include "report/design_page.h"
+#include "report/engine.h"
+#include "report/memo.h"
+#include "report/report.h"
+#include "report/report_values.h"
+
+#include "bench/bench_ratios.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEvaluations = 1'000'000;
+constexpr int kRows = 1'000;
+
+double Amount(int row)
+{
+    return row * 1234.567 + 0.5;
+}
+
+std::string Rubles()
+{
+    return ToProgramText(QString::fromUtf8(" руб."));
+}
+
+void BM_MemoLineOverDataset(benchmark::State& state)
+{
+    TfrGlobals engine;
+    StartBuildingEngine(engine);
+    QObject owner;
+    auto* report = new TfrReport(&owner);
+    auto* table = new TMemoryTable(&owner);
+    table->setObjectName("Table1");
+    table->AddFieldDef("amount", ftFloat);
+    for (int row = 0; row < kRows; ++row)
+        table->AppendRow({Variant(Amount(row))});
+    table->Open();
+    TfrPage& page = report->DesignPages->Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
+    page.Objects.push_back(std::make_unique<TfrMemoView>());
+    auto& memo = static_cast<TfrMemoView&>(*page.Objects.back());
+    memo.Memo = {"[Table1.\"amount\" #N#,##0.00]" + Rubles()};
+    engine.ActiveReport = engine.TopReport = report;
+    engine.ActivePage = &page;
+    engine.ActiveObject = &memo;
+    ConnectReportValues(engine, *report);
+    const TfrMemoExpressionEvaluator evaluate = ActiveReportEvaluator();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        table->First();
+        for (int i = 0; i < kEvaluations; ++i) {
+            memo.ExpandText(evaluate);
+            bytes += memo.ExpandedMemo.front().size();
+            table->Next();
+            if (table->Eof())
+                table->First();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    if (memo.ExpandedMemo.front() != FormatFloat("#,##0.00", Amount((kEvaluations - 1) % kRows), [] {
+            FormatSettings settings = DefaultFormatSettings();
+            settings.DecimalSeparator = '.';
+            return settings;
+        }()) + Rubles())
+        state.SkipWithError("wrong text");
+    engine.ActiveReport = engine.TopReport = nullptr;
+    engine.ActivePage = nullptr;
+    engine.ActiveObject = nullptr;
+}
+BENCHMARK(BM_MemoLineOverDataset)->Unit(benchmark::kMillisecond);
+
+void BM_FormatFloatAlone(benchmark::State& state)
+{
+    std::vector<double> amounts;
+    for (int row = 0; row < kRows; ++row)
+        amounts.push_back(Amount(row));
+    FormatSettings settings = DefaultFormatSettings();
+    settings.DecimalSeparator = '.';
+    const std::string rubles = Rubles();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kEvaluations; ++i) {
+            std::string text = FormatFloat("#,##0.00", amounts[static_cast<std::size_t>(i % kRows)], settings);
+            text += rubles;
+            bytes += text.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_FormatFloatAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.PrintRatio("1,000,000 memo lines over a dataset / the formatting module alone", "BM_MemoLineOverDataset",
+                        "BM_FormatFloatAlone", "target at most 3");
+    benchmark::Shutdown();
+    return 0;
+}
