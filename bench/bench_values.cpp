@@ -78,6 +78,7 @@ void BM_MemoLineOverDataset(benchmark::State& state)
             return settings;
         }()) + Rubles())
         state.SkipWithError("wrong text");
+    DisconnectReportValues(engine, *report);
     engine.ActiveReport = engine.TopReport = nullptr;
     engine.ActivePage = nullptr;
     engine.ActiveObject = nullptr;

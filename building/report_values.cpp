@@ -503,6 +503,13 @@ void ConnectReportValues(TfrGlobals& engine, TfrReport& report)
     report.DataDictionary->Host = engine.DataHost.get();
 }
 
+void DisconnectReportValues(TfrGlobals& engine, TfrReport& report)
+{
+    engine.SharedParser->OnVariable = nullptr;
+    engine.SharedParser->OnFunctionCall = nullptr;
+    report.DataDictionary->Host = nullptr;
+}
+
 void InstallReportValues(TfrGlobals& engine)
 {
     engine.ReportValues = std::make_unique<TfrReportValueLookup>(engine);

@@ -92,6 +92,8 @@ TfrReportValueLookup& ReportValueLookup(TfrGlobals& engine);
 // DoUserFunction) and its dictionary at the engine's data host: what a build does before it
 // evaluates anything.
 void ConnectReportValues(TfrGlobals& engine, TfrReport& report);
+// Undoes it when the build ends, so that nothing is left pointing at the report.
+void DisconnectReportValues(TfrGlobals& engine, TfrReport& report);
 
 // TfrReport.DoBeginColumn and TfrReport.DoPrintColumn: the report's cross-band events.
 void DoBeginColumn(TfrReport& report, TfrBand* band);

@@ -119,9 +119,7 @@ protected:
         engine.ActivePage = nullptr;
         engine.ActiveObject = nullptr;
         engine.RunTimeState = nullptr;
-        engine.SharedParser->OnVariable = nullptr;
-        engine.SharedParser->OnFunctionCall = nullptr;
-        // The script variables live as long as the engine.
+        DisconnectReportValues(engine, *report);
     }
 
     // The display text of one memo line, brackets expanded as the active object's.
