@@ -79,7 +79,7 @@ void TfrMemoView::Draw(Canvas& canvas)
         ZoomY = 1;
         ApplyScale();
         if (autoWidth)
-            Width += 100; // so that the text does not wrap
+            Width = ClampToInt(std::int64_t{Width} + 100); // so that the text does not wrap
         WrapText();
         ZoomX = zoomX;
         ZoomY = zoomY;
