@@ -2,6 +2,7 @@
 // program builds them for the preview and printing. A page whose objects were all read is stored and
 // built again: the second reading must succeed and store the same bytes.
 #include "barcode/barcode_registration.h"
+#include "fuzz/leak_suppressions.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/object_stream.h"

@@ -1,14 +1,9 @@
 // The whole road of a user's file from arbitrary bytes: four bytes of drawing choices, then the file
 // (render_road.h says what is done with them).
+#include "fuzz/leak_suppressions.h"
 #include "fuzz/render_road.h"
 
 #include <QApplication>
-
-// Fontconfig loses a few bytes while it reads its configuration, once a process: not ours to find.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
