@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <array>
 #include <limits>
 
@@ -196,10 +198,12 @@ TEST_F(FuzzFindings, ObjectsAtTheEdgesOfTheCoordinatesKeepTheirPlace)
 }
 
 // Found as `-1 * -2147483648` in TfrView::DrawEdgeLine: a double frame whose width from the file
-// rounds to INT_MIN. Frames of damaged widths draw a bounded number of strokes, none wrapped.
+// rounds to INT_MIN; and as `2147483647 + 4` in PainterCanvas::WideLine, where the painter cuts a line
+// of a pen INT_MAX wide. Frames of damaged widths draw a bounded number of strokes, none wrapped, and
+// paint.
 TEST_F(FuzzFindings, FramesOfDamagedWidthsDrawABoundedNumberOfStrokes)
 {
-    const float widths[] = {-2147483648.0f, -1e9f, 1e9f, std::numeric_limits<float>::infinity(),
+    const float widths[] = {-2147483648.0f, -1e9f, 1e9f, 2147483648.0f, std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN(), 0.0f};
     engine.RenderMode = rmPrint;
     for (float width : widths) {
@@ -216,6 +220,12 @@ TEST_F(FuzzFindings, FramesOfDamagedWidthsDrawABoundedNumberOfStrokes)
             const std::size_t perEdge = style == frame_style::kDouble ? 3 : style == frame_style::kDash ? 4096 : 1;
             EXPECT_LE(canvas.Records().size(), 4 * perEdge);
             EXPECT_GE(canvas.Records().size(), 4u);
+            EXPECT_EQ(view.Left, 10);
+
+            QImage image(96, 128, QImage::Format_RGB32);
+            QPainter painter(&image);
+            PainterCanvas painted(painter);
+            view.Draw(painted);
             EXPECT_EQ(view.Left, 10);
         }
     }
