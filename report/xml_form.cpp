@@ -5,6 +5,7 @@
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/report.h"
+#include "report/template_stream.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -232,14 +233,7 @@ std::string XmlEscape(std::string_view text)
 
 std::string StreamToHex(const std::vector<std::uint8_t>& bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const std::uint8_t byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0xF];
-    }
-    return hex;
+    return BytesToHex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::vector<std::uint8_t> XmlVariablesBlock(const std::vector<TfrXmlVariable>& variables)

@@ -44,7 +44,13 @@ std::map<std::string, std::string> AttributesOf(TfrView& view)
 
 class XmlForm : public ::testing::Test {
 protected:
-    XmlForm() { report.SaveAsXml = true; }
+    XmlForm()
+    {
+        report.SaveAsXml = true;
+        // A new report is dated now; the documents here carry the day zero instead.
+        report.ReportCreated = 0;
+        report.ReportLastChange = 0;
+    }
 
     TfrPage& AddPage()
     {
@@ -315,13 +321,17 @@ TEST_F(XmlForm, ThePasswordIsStoredAsASaltedDigestOnly)
     EXPECT_NE(EncodeXmlPassword("secret"), stored) << "each document draws its own salt";
 }
 
-TEST_F(XmlForm, OnlyTheXmlFormIsWritten)
+TEST_F(XmlForm, WrittenInPlaceOfTheTemplateStream)
 {
     AddPage();
+    MemoryStream xml;
+    report.SaveToStream(xml);
+    EXPECT_EQ(std::string(xml.Data().begin(), xml.Data().begin() + 5), "<?xml") << "no version byte before it";
+    EXPECT_EQ(xml.Data().back(), '\n') << "no report information after it";
     report.SaveAsXml = false;
-    MemoryStream out;
-    EXPECT_THROW(report.SaveToStream(out), StreamError);
-    EXPECT_EQ(out.Size(), 0);
+    MemoryStream stream;
+    report.SaveToStream(stream);
+    EXPECT_EQ(stream.Data().front(), 25) << "the template stream's version";
 }
 
 } // namespace
