@@ -1,5 +1,8 @@
 #include "report/xml_form.h"
 
+#include "building/data/data_helpers.h"
+#include "building/data/dictionary.h"
+#include "platform/codepage.h"
 #include "platform/format.h"
 #include "platform/rounding.h"
 #include "report/design_page.h"
@@ -119,10 +122,19 @@ std::string GeneratedScript(const TfrPages& pages)
     return text;
 }
 
+// Names such as DataSet.Field find their datasets among the components of the report's owner.
+const QObject* ActiveReportOwner()
+{
+    const TfrReport* report = Engine().ActiveReport;
+    return report ? report->parent() : nullptr;
+}
+
 TfrXmlElement ReportElement(const TfrReport& report)
 {
-    // No dictionary yet: the block holds only the list headers.
-    const std::vector<TfrXmlVariable> variables;
+    std::vector<TfrXmlVariable> variables;
+    const TfrVariables& dictionary = report.DataDictionary->Variables;
+    for (int i = 0; i < dictionary.Count(); ++i)
+        variables.push_back({dictionary.GetNameByIndex(i), dictionary.GetValueByIndex(i).ToString()});
     TfrXmlElement element;
     element.Name = "TfrReport";
     element.Add("ScriptLanguage", kScriptLanguage);
@@ -322,6 +334,28 @@ std::string TfrXmlElement::OpeningText() const
     for (const auto& [attribute, value] : attributes_)
         text += " " + attribute + "=\"" + value + "\"";
     return text;
+}
+
+void AddDataFieldAttributes(TfrXmlElement& element, const StringList& memo)
+{
+    if (memo.empty())
+        return;
+    TDataSet* dataSet = nullptr;
+    std::string fieldName;
+    ResolveDataField(ActiveReportOwner(), memo.front(), dataSet, fieldName);
+    if (!dataSet || fieldName.empty())
+        return;
+    const QObject* owner = dataSet->parent();
+    element.Add("DataSet", (owner ? ToProgramText(owner->objectName()) : std::string()) + "." + dataSet->Name());
+    element.Add("DataField", fieldName);
+}
+
+bool FieldIsNull(std::string_view text)
+{
+    TDataSet* dataSet = nullptr;
+    std::string fieldName;
+    ResolveDataField(ActiveReportOwner(), text, dataSet, fieldName);
+    return !dataSet || dataSet->FieldByName(fieldName).IsNull();
 }
 
 void SaveToXml(TfrReport& report, Stream& stream)

@@ -4,7 +4,9 @@
 #include "report/xml_form.h"
 
 #include "barcode/barcode_view.h"
+#include "building/data/dictionary.h"
 #include "platform/codepage.h"
+#include "platform/dataset_memory.h"
 #include "report/band_view.h"
 #include "report/engine.h"
 #include "report/picture.h"
@@ -332,6 +334,48 @@ TEST_F(XmlForm, WrittenInPlaceOfTheTemplateStream)
     MemoryStream stream;
     report.SaveToStream(stream);
     EXPECT_EQ(stream.Data().front(), 25) << "the template stream's version";
+}
+
+TEST_F(XmlForm, DictionaryVariablesAndDataFields)
+{
+    AddPage();
+    report.DataDictionary->Variables.SetValueByName(" Totals", Variant(""));
+    report.DataDictionary->Variables.SetValueByName("Sum", Variant("Orders.Amount"));
+    Write();
+    const std::vector<std::uint8_t> block = XmlVariablesBlock({{" Totals", ""}, {"Sum", "Orders.Amount"}});
+    EXPECT_EQ(Read("/TfrReport/@Propdata"), StreamToHex(block));
+
+    // Fields named by the first line of a picture or barcode, found among the report owner's
+    // components; a name that resolves to no field adds nothing.
+    QObject form;
+    form.setObjectName(QStringLiteral("Form1"));
+    TfrReport owned(&form);
+    engine.ActiveReport = &owned;
+    auto* orders = new TMemoryTable(&form);
+    orders->setObjectName(QStringLiteral("Orders"));
+    orders->AddFieldDef("Photo", ftGraphic);
+    orders->AddFieldDef("Code", ftString);
+    orders->AppendRow({Variant::Null(), Variant("4600000000003")});
+    TfrPictureView picture;
+    picture.Memo = {"Orders.\"Photo\"", "ignored"};
+    auto p = AttributesOf(picture);
+    EXPECT_EQ(p["DataSet"], "Form1.Orders");
+    EXPECT_EQ(p["DataField"], "Photo");
+    TfrBarCodeView barcode;
+    barcode.Memo = {"Orders.code"};
+    auto b = AttributesOf(barcode);
+    EXPECT_EQ(b["DataSet"], "Form1.Orders");
+    EXPECT_EQ(b["DataField"], "code") << "as written";
+    for (const char* unresolved : {"Orders.Missing", "Nothing.Code", "[Orders.Code]"}) {
+        barcode.Memo = {unresolved};
+        EXPECT_EQ(AttributesOf(barcode).count("DataSet"), 0u) << unresolved;
+    }
+
+    orders->Open();
+    EXPECT_TRUE(FieldIsNull("Orders.Photo"));
+    EXPECT_FALSE(FieldIsNull("Orders.\"Code\""));
+    EXPECT_TRUE(FieldIsNull("Nothing.Code")) << "no dataset: true";
+    EXPECT_THROW(FieldIsNull("Orders.Missing"), EDSError);
 }
 
 } // namespace
