@@ -7,6 +7,7 @@
 #include "platform/rounding.h"
 #include "report/design_page.h"
 #include "report/engine.h"
+#include "report/object_draw.h"
 #include "report/report.h"
 #include "report/template_stream.h"
 
@@ -198,12 +199,13 @@ TfrXmlElement DialogPageElement(const TfrPage& page, std::size_t index)
 // the writing.
 void WriteObject(Stream& stream, TfrView& view, std::int32_t shift)
 {
+    // Positions from a file may lie anywhere: the shifted one is bounded, the stored one put back.
     struct Shift {
         TfrView& view;
-        std::int32_t by;
-        ~Shift() { view.Left += by; }
-    } restore{view, shift};
-    view.Left -= shift;
+        std::int32_t left;
+        ~Shift() { view.Left = left; }
+    } restore{view, view.Left};
+    view.Left = ClampToInt(std::int64_t{view.Left} - shift);
     TfrXmlElement element;
     view.WriteXml(element);
     if (!element.Name.empty())

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace {
@@ -202,6 +203,21 @@ TEST_F(XmlForm, ObjectsSitAgainstTheLeftMarginAndAreLeftAsTheyWere)
     EXPECT_EQ(Read("/TfrReport/TfrDialogPage/@Name"), "Page2");
     EXPECT_EQ(Read("/TfrReport/TfrDialogPage/@Caption"), "Form & co");
     EXPECT_EQ(Read("/TfrReport/TfrDialogPage/TfrMemoView/@Left"), "50");
+}
+
+// Found by the template fuzz target: a position and a font size from a file at the ends of their range.
+TEST_F(XmlForm, PositionsAndFontSizesAtTheEndsOfTheirRangeAreBounded)
+{
+    TfrPage& page = AddPage();
+    page.Margins = {36, 0, 0, 0};
+    constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+    TfrMemoView& memo = page_fixture::AddMemo(page, kLowest + 1, 0, 10, 10, {});
+    memo.Font.Size = kLowest;
+    Write();
+    EXPECT_EQ(Read("/TfrReport/TfrReportPage/TfrMemoView/@Left"), std::to_string(kLowest));
+    EXPECT_EQ(Read("/TfrReport/TfrReportPage/TfrMemoView/@Font.Height"),
+              std::to_string(std::numeric_limits<std::int32_t>::max()));
+    EXPECT_EQ(memo.Left, kLowest + 1) << "the stored position is put back";
 }
 
 TEST_F(XmlForm, BandsOfKindsWithoutAnElementWriteNoLine)
