@@ -4,6 +4,7 @@
 #include "building/function_libraries.h"
 #include "building/report_interpreter.h"
 #include "building/report_values.h"
+#include "building/run_band.h"
 #include "report/engine.h"
 #include "report/report.h"
 
@@ -27,5 +28,6 @@ void StartBuildingEngine(TfrGlobals& engine)
         report->DataDictionary->Variables.SetValueByName(name, value);
         return true;
     };
+    ConnectBandHooks(*interpreter, engine);
     engine.SharedInterpreter = std::move(interpreter);
 }

@@ -35,7 +35,7 @@ class TfrInterpretator;
 class TfrVariables;
 class TfrReport;
 class TfrPage;
-class TfrBand;
+class TfrBandFrame;
 class TfrView;
 
 enum TfrRenderMode : std::uint8_t { rmDesign = 0, rmPrint = 1 };
@@ -61,7 +61,7 @@ public:
     TfrReport* ActiveReport = nullptr;
     TfrReport* TopReport = nullptr;
     TfrPage* ActivePage = nullptr;
-    TfrBand* ActiveBand = nullptr;
+    TfrBandFrame* ActiveBand = nullptr; // the run-time band being output
     TfrView* ActiveObject = nullptr;
     TfrRenderMode RenderMode = rmDesign;
     bool SuppressDrawing = false;
@@ -86,6 +86,7 @@ public:
     Variant CurrentValue;
     std::string EvaluatingName;
     bool AggregateSetupMode = false;
+    TfrBandFrame* AggregateSetupBand = nullptr; // the data band whose footers are being registered
     double BuildStartDate = 0;
     double BuildStartTime = 0;
 
