@@ -1,5 +1,6 @@
 #include "building/engine_start.h"
 
+#include "building/build_passes.h"
 #include "building/data/dictionary.h"
 #include "building/function_libraries.h"
 #include "building/report_interpreter.h"
@@ -28,4 +29,5 @@ void StartBuildingEngine(TfrGlobals& engine)
         return true;
     };
     engine.SharedInterpreter = std::move(interpreter);
+    InstallReportBuilder(engine);
 }

@@ -166,6 +166,8 @@ public:
     TfrPageBuild& PageOf(TfrPage& design);
     // nullptr when the page has no structure yet.
     TfrPageBuild* FindPage(const TfrPage* design) const;
+    // Drops the page's structure (its template is about to be read back).
+    void Forget(const TfrPage& design) { pages_.erase(&design); }
     void Clear() { pages_.clear(); }
 
 private:
