@@ -3,10 +3,12 @@
 #include "building/build_passes.h"
 #include "building/data/dictionary.h"
 #include "building/function_libraries.h"
+#include "building/page_build.h"
 #include "building/report_interpreter.h"
 #include "building/report_values.h"
 #include "report/engine.h"
 #include "report/report.h"
+#include "report/user_dialogs.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -27,6 +29,15 @@ void StartBuildingEngine(TfrGlobals& engine)
             return false;
         report->DataDictionary->Variables.SetValueByName(name, value);
         return true;
+    };
+    interpreter->Hooks.SetModalResult = [&engine](TfrPage& page, std::int32_t result) {
+        TfrPageBuild* build = engine.BuildState ? engine.BuildState->FindPage(&page) : nullptr;
+        if (build != nullptr && build->DialogForm)
+            build->DialogForm->SetModalResult(result);
+    };
+    interpreter->Hooks.SetCurY = [&engine](std::int32_t curY) {
+        if (TfrPageBuild* page = ActivePageBuild(engine))
+            page->CurY = curY;
     };
     engine.SharedInterpreter = std::move(interpreter);
     InstallReportBuilder(engine);

@@ -3,6 +3,7 @@
 #include "building/report_values.h"
 #include "building/script/interpreter.h"
 #include "report/design_page.h"
+#include "report/report.h"
 #include "report/user_dialogs.h"
 
 #include <stdexcept>
@@ -30,9 +31,44 @@ TfrPageBuild::TfrPageBuild(TfrGlobals& engine, TfrPage& design) : Design(design)
 
 TfrPageBuild::~TfrPageBuild() = default;
 
-void TfrPageBuild::BeginBuild() { BuildInitialised = true; }
+namespace {
 
-void TfrPageBuild::EndBuild() { BuildInitialised = false; }
+bool InFirstOfTwoPasses(const TfrGlobals& engine)
+{
+    const TfrReport* top = engine.TopReport;
+    return top != nullptr && top->DoublePassReport && !top->FinalPass;
+}
+
+bool InSecondOfTwoPasses(const TfrGlobals& engine)
+{
+    const TfrReport* top = engine.TopReport;
+    return top != nullptr && top->DoublePassReport && top->FinalPass;
+}
+
+} // namespace
+
+void TfrPageBuild::BeginBuild()
+{
+    if (Design.PageKind == ptDialog) {
+        // A dialog page has done its work in the first pass.
+        if (InSecondOfTwoPasses(engine_))
+            return;
+        BeginDialogPage();
+    } else {
+        RecordNo = 1;
+        ColumnNo = 1;
+    }
+    BuildInitialised = true;
+}
+
+void TfrPageBuild::EndBuild()
+{
+    if (InFirstOfTwoPasses(engine_) || !BuildInitialised)
+        return;
+    if (Design.PageKind == ptDialog)
+        EndDialogPage();
+    BuildInitialised = false;
+}
 
 void TfrPageBuild::CreateRunBands() {}
 
