@@ -1,6 +1,7 @@
 #include "building/run_band.h"
 
 #include "building/data/report_dataset.h"
+#include "building/page_build.h"
 #include "building/report_interpreter.h"
 #include "building/report_values.h"
 #include "building/script/interpreter.h"
@@ -70,7 +71,7 @@ struct PlaceGuard {
 
 } // namespace
 
-TfrBand::TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host)
+TfrBand::TfrBand(TfrBandKind kind, TfrPageBuild& page, TfrBandHost& host)
     : TfrBandFrame(kind), Page(&page), Host(&host), engine_(Engine())
 {
 }
@@ -169,7 +170,7 @@ bool TfrBand::Draw()
 
     for (std::int32_t i = 0; i < PendingNewPages && !Terminated(); ++i) {
         // Making the current column the last one turns the move into a new page.
-        Page->ColumnIndex = Page->Columns - 1;
+        Page->ColumnIndex = Page->Design.Columns - 1;
         Host->AdvanceColumn(*this);
     }
     for (std::int32_t i = 0; i < PendingNewColumns && !Terminated(); ++i)
@@ -236,7 +237,7 @@ bool TfrBand::SpaceCheck()
 {
     const std::int32_t needed = NeededHeight();
     // The column footer's room counts, as it does when the band is placed.
-    const TfrBand* columnFooter = Host->FirstBand(bkColumnFooter);
+    const TfrBand* columnFooter = Host->Chain(bkColumnFooter);
     const std::int64_t footerHeight = columnFooter ? columnFooter->Height : 0;
     if (std::int64_t{Page->CurY} + needed + footerHeight <= Page->PageBottomY || Breaked)
         return false;
@@ -256,7 +257,7 @@ bool TfrBand::SpaceCheck()
 // Another band output after a partly filled row of band columns goes below the row's tallest record.
 void TfrBand::ClosePartlyFilledRow()
 {
-    TfrBand* last = Host->LastOutputBand();
+    TfrBand* last = Page->LastOutputBand;
     if (last == nullptr || last == this || !last->IsUsable() || last->BandColumn <= 1)
         return;
     Page->ColumnShiftX = last->BandColumnStart;
@@ -362,9 +363,9 @@ void TfrBand::EmitObjects()
 // next row starts below the tallest record of this one.
 void TfrBand::AdvanceBandColumn(std::int32_t outputTop)
 {
-    if (Host->LastOutputBand() != this)
+    if (Page->LastOutputBand != this)
         BandColumn = 1;
-    Host->SetLastOutputBand(this);
+    Page->LastOutputBand = this;
     if (View == nullptr || View->Columns <= 1 || View->NewColumnAfter != 1)
         return;
     const std::int32_t advance = Clamp(std::int64_t{Page->CurY} - outputTop);
@@ -405,7 +406,7 @@ bool TfrBand::DrawObjects()
 
 void TfrBand::EmitObject(TfrView& view)
 {
-    engine_.ActivePage = Page;
+    engine_.ActivePage = &Page->Design;
     engine_.ActiveBand = this;
     if (view.ParentBand != this)
         return;
@@ -438,7 +439,7 @@ bool TfrBand::ColumnOverflow(std::int32_t y, std::int32_t height, bool noAdvance
 {
     if (BandKind == bkColumnFooter)
         return false;
-    const TfrBand* columnFooter = Host->FirstBand(bkColumnFooter);
+    const TfrBand* columnFooter = Host->Chain(bkColumnFooter);
     const std::int64_t footerHeight = columnFooter ? columnFooter->Height : 0;
     if (std::int64_t{y} + height + footerHeight <= Page->PageBottomY)
         return false;
@@ -489,7 +490,7 @@ void TfrBand::DrawSplit()
     if (!ColumnOverflow(Top, OutputHeight, true)) {
         DrawObjects();
     } else {
-        const TfrBand* columnFooter = Host->FirstBand(bkColumnFooter);
+        const TfrBand* columnFooter = Host->Chain(bkColumnFooter);
         std::int32_t used = 0;
         bool movedOn = false;
         for (;;) {
@@ -647,9 +648,10 @@ TfrBand* ActiveRunBand(TfrGlobals& engine) { return dynamic_cast<TfrBand*>(engin
 void ConnectBandHooks(TInterpretator& interpreter, TfrGlobals& engine)
 {
     interpreter.Hooks.SetCurY = [&engine](std::int32_t curY) {
-        if (TfrPage* page = engine.ActivePage)
+        TfrBand* band = ActiveRunBand(engine);
+        if (TfrPageBuild* page = band ? band->Page : ActivePageBuild(engine))
             page->CurY = curY;
-        if (TfrBand* band = ActiveRunBand(engine); band && (band->PendingNewPages > 0 || band->PendingNewColumns > 0))
+        if (band && (band->PendingNewPages > 0 || band->PendingNewColumns > 0))
             band->KeepScriptY = true;
     };
 }

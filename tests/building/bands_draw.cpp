@@ -23,22 +23,22 @@ TEST_F(Bands, ABandThatDoesNotFitMovesWholeToTheNextColumnThenTheNextPage)
     page->ColumnGap = 20;
     TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 100);
     AddMemo(data, 10, 5, 100, 20, "row");
-    page->CurY = 950;
+    build->CurY = 950;
     EXPECT_TRUE(data.Draw()) << "it did not fit where it was to go";
-    EXPECT_EQ(page->ColumnIndex, 1);
-    EXPECT_EQ(page->CurY, 100);
+    EXPECT_EQ(build->ColumnIndex, 1);
+    EXPECT_EQ(build->CurY, 100);
     ASSERT_EQ(Written(0).size(), 1u);
     EXPECT_EQ(Written(0)[0]->Left, 10 + 360) << "shifted into the second column";
     EXPECT_EQ(Written(0)[0]->Top, 5);
 
-    page->CurY = 950;
+    build->CurY = 950;
     EXPECT_TRUE(data.Draw());
     EXPECT_EQ(pagesStarted, 1) << "after the last column a new page";
     ASSERT_EQ(Written(1).size(), 1u);
     EXPECT_EQ(Written(1)[0]->Left, 10);
 
     EXPECT_FALSE(data.Draw()) << "it fits below the first";
-    EXPECT_EQ(page->CurY, 200);
+    EXPECT_EQ(build->CurY, 200);
 }
 
 TEST_F(Bands, TheColumnFooterHeightIsKeptFreeAndTheFooterItselfNeverMoves)
@@ -46,16 +46,16 @@ TEST_F(Bands, TheColumnFooterHeightIsKeptFreeAndTheFooterItselfNeverMoves)
     AddBand(bkColumnFooter, "ColumnFooter1", 900, 50);
     TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 100);
     AddMemo(data, 0, 0, 100, 20, "row");
-    page->CurY = 860; // 860 + 100 fits the page but not above the column footer
+    build->CurY = 860; // 860 + 100 fits the page but not above the column footer
     EXPECT_TRUE(data.Draw());
     EXPECT_EQ(pagesStarted, 1);
 
     TfrBand& footer = *chains[bkColumnFooter];
     AddMemo(footer, 0, 0, 100, 20, "footer");
-    page->CurY = 990;
+    build->CurY = 990;
     EXPECT_FALSE(footer.Draw()) << "a column footer goes where it is asked";
     EXPECT_EQ(pagesStarted, 1);
-    EXPECT_EQ(page->CurY, 1040);
+    EXPECT_EQ(build->CurY, 1040);
 }
 
 TEST_F(Bands, ABandTallerThanTheContentAreaSplitsAtTheTopOrWhereItIsMovedTo)
@@ -73,10 +73,10 @@ TEST_F(Bands, ABandTallerThanTheContentAreaSplitsAtTheTopOrWhereItIsMovedTo)
     EXPECT_EQ(Texts(0), (std::vector<std::string>{"first"}));
     EXPECT_EQ(Texts(1), (std::vector<std::string>{"second"}));
     EXPECT_EQ(Tops(Written(1)), (std::vector<std::int32_t>{1200 - 998}));
-    EXPECT_EQ(page->CurY, 1200 - 998 + 20) << "the split advances by what the last page used";
+    EXPECT_EQ(build->CurY, 1200 - 998 + 20) << "the split advances by what the last page used";
 
     // Met lower down, it moves to a fresh page and splits there instead of running past its bottom.
-    page->CurY = 700;
+    build->CurY = 700;
     EXPECT_TRUE(data->Draw());
     EXPECT_EQ(PageCount(), 4);
     EXPECT_EQ(Texts(2), (std::vector<std::string>{"first"}));
@@ -100,7 +100,7 @@ TEST_F(Bands, AnObjectThatCanNeverFitIsWrittenOnAFreshPageAndTheBuildGoesOn)
     EXPECT_EQ(Written(1)[0]->Top, 0);
     EXPECT_EQ(Written(1)[0]->Height, 1300);
     EXPECT_EQ(picture->Top, 100) << "objects get their design place back";
-    EXPECT_EQ(page->CurY, 1300);
+    EXPECT_EQ(build->CurY, 1300);
 }
 
 TEST_F(Bands, AStretchedBandAdvancesByItsTallestTextAndStretchedObjectsReachItsBottom)
@@ -111,10 +111,10 @@ TEST_F(Bands, AStretchedBandAdvancesByItsTallestTextAndStretchedObjectsReachItsB
     tall.Flags = 0; // not stretched itself: keeps its own height
     TfrMemoView& side = AddMemo(data, 200, 10, 100, 30, "side");
     side.Flags = memo_flag::kStretched;
-    page->CurY = 50;
+    build->CurY = 50;
     EXPECT_FALSE(data.Draw());
     const std::int32_t needed = 8 * 15 + 2;
-    EXPECT_EQ(page->CurY, 50 + needed);
+    EXPECT_EQ(build->CurY, 50 + needed);
     EXPECT_EQ(data.MeasuredHeight, needed);
     const auto& written = Written(0);
     ASSERT_EQ(written.size(), 2u);
@@ -289,7 +289,7 @@ TEST_F(Bands, TheFirstPassOfATwoPassBuildOnlyRunsTheObjectsScripts)
     engine.SuppressDrawing = false;
     EXPECT_EQ(engine.ScriptVariables->GetValueByName("RUNS").ToInteger(), 1);
     EXPECT_TRUE(Written(0).empty());
-    EXPECT_EQ(page->CurY, 40) << "the output position moves as in the final pass";
+    EXPECT_EQ(build->CurY, 40) << "the output position moves as in the final pass";
 }
 
 TEST_F(Bands, ABandScriptThatSetsCurYAfterANewPageKeepsItThere)

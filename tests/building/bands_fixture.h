@@ -5,6 +5,7 @@
 #include "building/band_aggregates.h"
 #include "building/data/report_dataset.h"
 #include "building/engine_start.h"
+#include "building/page_build.h"
 #include "building/report_values.h"
 #include "building/run_band.h"
 #include "building/run_time_state.h"
@@ -26,17 +27,17 @@
 #include <string>
 #include <vector>
 
-// What the values read of the bands: the active band's counters and the page's position.
+// What the values read of the bands: the active band's counters and its page's position.
 class BandsRunTimeState : public TfrRunTimeState {
 public:
-    explicit BandsRunTimeState(TfrGlobals& engine) : engine_(engine) {}
+    BandsRunTimeState(TfrGlobals& engine, const TfrPageBuild*& page) : engine_(engine), page_(page) {}
 
     std::int32_t LineNo() override { return ActiveRunBand(engine_) ? ActiveRunBand(engine_)->LineNo : 0; }
     std::int32_t LineThroughNo() override { return ActiveRunBand(engine_) ? ActiveRunBand(engine_)->LineThroughNo : 0; }
-    std::int32_t ColumnNo() override { return engine_.ActivePage ? engine_.ActivePage->ColumnNo : 0; }
-    std::int32_t RecordNo() override { return engine_.ActivePage ? engine_.ActivePage->RecordNo : 0; }
-    std::int32_t CurY() override { return engine_.ActivePage ? engine_.ActivePage->CurY : 0; }
-    std::int32_t PageBottomY() override { return engine_.ActivePage ? engine_.ActivePage->PageBottomY : 0; }
+    std::int32_t ColumnNo() override { return page_->ColumnNo; }
+    std::int32_t RecordNo() override { return page_->RecordNo; }
+    std::int32_t CurY() override { return page_->CurY; }
+    std::int32_t PageBottomY() override { return page_->PageBottomY; }
     TDataSet* DefaultDataSet() override { return nullptr; }
     void RequestNewPage() override
     {
@@ -54,6 +55,7 @@ public:
 
 private:
     TfrGlobals& engine_;
+    const TfrPageBuild*& page_;
 };
 
 // "line 1" to "line count".
@@ -75,6 +77,8 @@ protected:
         report->setObjectName("frReport1");
         page = &report->DesignPages->Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
         page->MarginMode = 0; // content from 0 to the sheet's edges
+        build = std::make_unique<TfrPageBuild>(engine, *page);
+        buildView = build.get();
         engine.ActiveReport = report;
         engine.TopReport = report;
         engine.ActivePage = page;
@@ -82,7 +86,7 @@ protected:
         engine.RunTimeState = &state;
         ConnectReportValues(engine, *report);
         for (int kind = 0; kind < kBandKindCount; ++kind) {
-            owned.push_back(std::make_unique<TfrBand>(static_cast<TfrBandKind>(kind), *page, *this));
+            owned.push_back(std::make_unique<TfrBand>(static_cast<TfrBandKind>(kind), *build, *this));
             chains[static_cast<std::size_t>(kind)] = owned.back().get();
         }
         page->Columns = 1;
@@ -92,6 +96,7 @@ protected:
     ~Bands() override
     {
         owned.clear();
+        build.reset();
         engine.ActiveReport = engine.TopReport = nullptr;
         engine.ActivePage = nullptr;
         engine.ActiveBand = nullptr;
@@ -102,16 +107,14 @@ protected:
     }
 
     // TfrBandHost.
-    TfrBand* FirstBand(TfrBandKind kind) const override { return chains[kind]; }
-    TfrBand* LastOutputBand() const override { return lastOutput; }
-    void SetLastOutputBand(TfrBand* band) override { lastOutput = band; }
+    TfrBand* Chain(TfrBandKind kind) const override { return chains[kind]; }
     void AdvanceColumn(TfrBand&) override
     {
         ++columnMoves;
-        if (page->ColumnIndex < page->Columns - 1) {
-            ++page->ColumnIndex;
-            page->ColumnShiftX += page->ColumnWidth + page->ColumnGap;
-            page->CurY = page->ColumnTopY;
+        if (build->ColumnIndex < page->Columns - 1) {
+            ++build->ColumnIndex;
+            build->ColumnShiftX += page->ColumnWidth + page->ColumnGap;
+            build->CurY = build->ColumnTopY;
         } else {
             AdvancePage();
         }
@@ -121,11 +124,11 @@ protected:
         ++pagesStarted;
         report->PreparedPages->Add(*page);
         engine.PreparedPageNo = report->PreparedPages->Count() - 1;
-        page->ColumnIndex = 0;
-        page->ColumnShiftX = page->ContentLeft();
-        page->CurY = page->ContentTop();
-        page->ColumnTopY = page->CurY;
-        page->PageBottomY = Bottom;
+        build->ColumnIndex = 0;
+        build->ColumnShiftX = build->ContentLeft();
+        build->CurY = build->ContentTop();
+        build->ColumnTopY = build->CurY;
+        build->PageBottomY = Bottom;
     }
 
     // A band configured from a new band object at design y top; the first of a kind configures the
@@ -143,7 +146,7 @@ protected:
         if (band->View) {
             while (band->NextBand)
                 band = band->NextBand;
-            owned.push_back(std::make_unique<TfrBand>(kind, *page, *this));
+            owned.push_back(std::make_unique<TfrBand>(kind, *build, *this));
             owned.back()->PrevBand = band;
             band->NextBand = owned.back().get();
             band = owned.back().get();
@@ -203,10 +206,11 @@ protected:
     QObject owner;
     TfrReport* report = new TfrReport(&owner);
     TfrPage* page = nullptr;
-    BandsRunTimeState state{engine};
+    std::unique_ptr<TfrPageBuild> build;
+    const TfrPageBuild* buildView = nullptr;
+    BandsRunTimeState state{engine, buildView};
     std::vector<std::unique_ptr<TfrBand>> owned;
     std::array<TfrBand*, kBandKindCount> chains{};
-    TfrBand* lastOutput = nullptr;
     int columnMoves = 0;
     int pagesStarted = 0;
 };
