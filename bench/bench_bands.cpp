@@ -6,7 +6,6 @@
 // their page streams (target at most 1.5).
 #include "building/band_aggregates.h"
 #include "building/engine_start.h"
-#include "building/page_build.h"
 #include "building/report_values.h"
 #include "building/run_band.h"
 #include "building/run_time_state.h"
@@ -47,13 +46,12 @@ const char* const kTexts[] = {
 class State : public TfrRunTimeState {
 public:
     explicit State(TfrGlobals& engine) : engine_(engine) {}
-    const TfrPageBuild* Page = nullptr;
     std::int32_t LineNo() override { return 0; }
     std::int32_t LineThroughNo() override { return 0; }
     std::int32_t ColumnNo() override { return 1; }
     std::int32_t RecordNo() override { return 0; }
-    std::int32_t CurY() override { return Page->CurY; }
-    std::int32_t PageBottomY() override { return Page->PageBottomY; }
+    std::int32_t CurY() override { return engine_.ActivePage->CurY; }
+    std::int32_t PageBottomY() override { return engine_.ActivePage->PageBottomY; }
     TDataSet* DefaultDataSet() override { return nullptr; }
     void RequestNewPage() override {}
     void RequestNewColumn() override {}
@@ -85,15 +83,13 @@ public:
         page = &report->DesignPages->Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
         page->MarginMode = 0;
         page->Columns = 1;
-        build = std::make_unique<TfrPageBuild>(engine, *page);
-        state.Page = build.get();
         engine.ActiveReport = engine.TopReport = report;
         engine.ActivePage = page;
         engine.RenderMode = rmPrint;
         engine.RunTimeState = &state;
         ConnectReportValues(engine, *report);
         for (int kind = 0; kind < kBandKindCount; ++kind)
-            bands[static_cast<std::size_t>(kind)] = std::make_unique<TfrBand>(static_cast<TfrBandKind>(kind), *build, *this);
+            bands[static_cast<std::size_t>(kind)] = std::make_unique<TfrBand>(static_cast<TfrBandKind>(kind), *page, *this);
         page->Objects.push_back(std::make_unique<TfrBandView>());
         TfrView* view = page->Objects.back().get();
         view->Name = "MasterData1";
@@ -126,7 +122,6 @@ public:
     {
         for (auto& band : bands)
             band.reset();
-        build.reset();
         DisconnectReportValues(engine, *report);
         engine.ActiveReport = engine.TopReport = nullptr;
         engine.ActivePage = nullptr;
@@ -135,14 +130,16 @@ public:
         engine.RunTimeState = nullptr;
     }
 
-    TfrBand* Chain(TfrBandKind kind) const override { return bands[kind].get(); }
+    TfrBand* FirstBand(TfrBandKind kind) const override { return bands[kind].get(); }
+    TfrBand* LastOutputBand() const override { return last; }
+    void SetLastOutputBand(TfrBand* band) override { last = band; }
     void AdvanceColumn(TfrBand&) override { AdvancePage(); }
     void AdvancePage() override
     {
         report->PreparedPages->Add(*page);
         engine.PreparedPageNo = report->PreparedPages->Count() - 1;
-        build->CurY = 0;
-        build->PageBottomY = 1000;
+        page->CurY = 0;
+        page->PageBottomY = 1000;
     }
 
     void Run()
@@ -166,10 +163,10 @@ public:
     TfrReport* report = nullptr;
     TMemoryTable* table = nullptr;
     TfrPage* page = nullptr;
-    std::unique_ptr<TfrPageBuild> build;
     State state{engine};
     std::array<std::unique_ptr<TfrBand>, kBandKindCount> bands;
     TfrBand* data = nullptr;
+    TfrBand* last = nullptr;
 };
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }

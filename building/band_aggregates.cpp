@@ -1,7 +1,6 @@
 #include "building/band_aggregates.h"
 
 #include "building/data/dictionary.h"
-#include "building/page_build.h"
 #include "building/report_values.h"
 #include "building/run_band.h"
 #include "building/script/function_splitter.h"
@@ -211,7 +210,7 @@ void TfrBand::RegisterAggregates()
 void RegisterFooterKinds(TfrBandHost& host, std::initializer_list<TfrBandKind> kinds)
 {
     for (TfrBandKind kind : kinds) {
-        TfrBand* first = host.Chain(kind);
+        TfrBand* first = host.FirstBand(kind);
         if (first == nullptr)
             continue;
         // The first band's child bands take part; those of the bands after it do not. A chain of
@@ -226,7 +225,7 @@ void RegisterFooterKinds(TfrBandHost& host, std::initializer_list<TfrBandKind> k
     }
 }
 
-void RegisterPageAggregates(TfrGlobals& engine, TfrPageBuild& page, TfrBandHost& host)
+void RegisterPageAggregates(TfrGlobals& engine, TfrPage& page, TfrBandHost& host)
 {
     struct SetupMode {
         TfrGlobals& engine;
@@ -237,10 +236,10 @@ void RegisterPageAggregates(TfrGlobals& engine, TfrPageBuild& page, TfrBandHost&
             engine.AggregateSetupBand = nullptr;
         }
     } mode(engine);
-    engine.ActivePage = &page.Design;
+    engine.ActivePage = &page;
     try {
         const auto level = [&](TfrBandKind dataKind, std::initializer_list<TfrBandKind> footers) {
-            for (TfrBand* band = host.Chain(dataKind); band;) {
+            for (TfrBand* band = host.FirstBand(dataKind); band;) {
                 engine.AggregateSetupBand = band;
                 RegisterFooterKinds(host, footers);
                 band = band->NextBand;
@@ -252,7 +251,7 @@ void RegisterPageAggregates(TfrGlobals& engine, TfrPageBuild& page, TfrBandHost&
         level(bkDetailData, {bkPageFooter, bkColumnFooter, bkMasterFooter, bkDetailFooter, bkGroupFooter, bkReportSummary});
         level(bkSubdetailData, {bkPageFooter, bkColumnFooter, bkMasterFooter, bkDetailFooter, bkSubdetailFooter,
                                 bkGroupFooter, bkReportSummary});
-        engine.AggregateSetupBand = host.Chain(bkCrossData);
+        engine.AggregateSetupBand = host.FirstBand(bkCrossData);
         RegisterFooterKinds(host, {bkCrossFooter});
     } catch (const std::runtime_error& error) {
         ReportExpressionError(engine, error);

@@ -8,11 +8,11 @@
 
 class TfrBandHost;
 class TfrGlobals;
-class TfrPageBuild;
+class TfrPage;
 
 // For each kind: the first band of the chain and its child bands, then the other bands of the chain.
 void RegisterFooterKinds(TfrBandHost& host, std::initializer_list<TfrBandKind> kinds);
 // The whole registration of a page: the footers of every data level over each of its data bands,
 // then the cross footer over the cross-data band. An expression error ends it with the report's
 // expression error.
-void RegisterPageAggregates(TfrGlobals& engine, TfrPageBuild& page, TfrBandHost& host);
+void RegisterPageAggregates(TfrGlobals& engine, TfrPage& page, TfrBandHost& host);

@@ -1,7 +1,6 @@
 #include "building/run_band.h"
 
 #include "building/data/report_dataset.h"
-#include "building/page_build.h"
 #include "building/report_interpreter.h"
 #include "building/report_values.h"
 #include "building/script/interpreter.h"
@@ -71,12 +70,20 @@ struct PlaceGuard {
 
 } // namespace
 
-TfrBand::TfrBand(TfrBandKind kind, TfrPageBuild& page, TfrBandHost& host)
+TfrBand::TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host)
     : TfrBandFrame(kind), Page(&page), Host(&host), engine_(Engine())
 {
 }
 
-TfrBand::~TfrBand() { ReleaseDataSets(); }
+TfrBand::~TfrBand()
+{
+    ReleaseDataSets();
+    // Nothing that outlives the build may point at it.
+    if (engine_.ActiveBand == this)
+        engine_.ActiveBand = nullptr;
+    if (engine_.AggregateSetupBand == this)
+        engine_.AggregateSetupBand = nullptr;
+}
 
 bool TfrBand::IsUsable() const { return View != nullptr || (BandKind == bkNone && !Objects.empty()); }
 
@@ -113,12 +120,10 @@ void TfrBand::BindDataSource(const std::string& source)
         TfrDataset* found = nullptr;
         bool isVirtual = false;
         DataSetByName(report ? report->parent() : nullptr, source, found, isVirtual);
-        if (found) {
-            DataSet = found;
-            DataSetIsVirtual = isVirtual;
-            if (isVirtual)
-                ownedDataSet_.reset(found);
-        }
+        DataSet = found;
+        DataSetIsVirtual = found != nullptr && isVirtual;
+        if (DataSetIsVirtual)
+            ownedDataSet_.reset(found);
     }
     if (BandKind == bkMasterData && DataSet == nullptr && report && report->ReportType == rtSimple)
         DataSet = report->Dataset();
@@ -145,8 +150,19 @@ void TfrBand::SetCondition(const std::string& condition)
 
 // ---- output ----
 
+// A band is not output again from inside its own output: a child band that leads back to it, a
+// SHOWBAND of itself or a header that does not fit the page it starts would never end.
 bool TfrBand::Draw()
 {
+    if (drawing_)
+        return false;
+    struct Drawing {
+        bool& flag;
+        explicit Drawing(bool& f) : flag(f) { flag = true; }
+        ~Drawing() { flag = false; }
+        Drawing(const Drawing&) = delete;
+        Drawing& operator=(const Drawing&) = delete;
+    } drawing(drawing_);
     bool result = false;
     const bool breaked = Breaked;
     engine_.ActiveObject = View;
@@ -170,7 +186,7 @@ bool TfrBand::Draw()
 
     for (std::int32_t i = 0; i < PendingNewPages && !Terminated(); ++i) {
         // Making the current column the last one turns the move into a new page.
-        Page->ColumnIndex = Page->Design.Columns - 1;
+        Page->ColumnIndex = Page->Columns - 1;
         Host->AdvanceColumn(*this);
     }
     for (std::int32_t i = 0; i < PendingNewColumns && !Terminated(); ++i)
@@ -237,7 +253,7 @@ bool TfrBand::SpaceCheck()
 {
     const std::int32_t needed = NeededHeight();
     // The column footer's room counts, as it does when the band is placed.
-    const TfrBand* columnFooter = Host->Chain(bkColumnFooter);
+    const TfrBand* columnFooter = Host->FirstBand(bkColumnFooter);
     const std::int64_t footerHeight = columnFooter ? columnFooter->Height : 0;
     if (std::int64_t{Page->CurY} + needed + footerHeight <= Page->PageBottomY || Breaked)
         return false;
@@ -257,7 +273,7 @@ bool TfrBand::SpaceCheck()
 // Another band output after a partly filled row of band columns goes below the row's tallest record.
 void TfrBand::ClosePartlyFilledRow()
 {
-    TfrBand* last = Page->LastOutputBand;
+    TfrBand* last = Host->LastOutputBand();
     if (last == nullptr || last == this || !last->IsUsable() || last->BandColumn <= 1)
         return;
     Page->ColumnShiftX = last->BandColumnStart;
@@ -363,9 +379,9 @@ void TfrBand::EmitObjects()
 // next row starts below the tallest record of this one.
 void TfrBand::AdvanceBandColumn(std::int32_t outputTop)
 {
-    if (Page->LastOutputBand != this)
+    if (Host->LastOutputBand() != this)
         BandColumn = 1;
-    Page->LastOutputBand = this;
+    Host->SetLastOutputBand(this);
     if (View == nullptr || View->Columns <= 1 || View->NewColumnAfter != 1)
         return;
     const std::int32_t advance = Clamp(std::int64_t{Page->CurY} - outputTop);
@@ -406,7 +422,7 @@ bool TfrBand::DrawObjects()
 
 void TfrBand::EmitObject(TfrView& view)
 {
-    engine_.ActivePage = &Page->Design;
+    engine_.ActivePage = Page;
     engine_.ActiveBand = this;
     if (view.ParentBand != this)
         return;
@@ -439,7 +455,7 @@ bool TfrBand::ColumnOverflow(std::int32_t y, std::int32_t height, bool noAdvance
 {
     if (BandKind == bkColumnFooter)
         return false;
-    const TfrBand* columnFooter = Host->Chain(bkColumnFooter);
+    const TfrBand* columnFooter = Host->FirstBand(bkColumnFooter);
     const std::int64_t footerHeight = columnFooter ? columnFooter->Height : 0;
     if (std::int64_t{y} + height + footerHeight <= Page->PageBottomY)
         return false;
@@ -490,7 +506,7 @@ void TfrBand::DrawSplit()
     if (!ColumnOverflow(Top, OutputHeight, true)) {
         DrawObjects();
     } else {
-        const TfrBand* columnFooter = Host->Chain(bkColumnFooter);
+        const TfrBand* columnFooter = Host->FirstBand(bkColumnFooter);
         std::int32_t used = 0;
         bool movedOn = false;
         for (;;) {
@@ -648,10 +664,9 @@ TfrBand* ActiveRunBand(TfrGlobals& engine) { return dynamic_cast<TfrBand*>(engin
 void ConnectBandHooks(TInterpretator& interpreter, TfrGlobals& engine)
 {
     interpreter.Hooks.SetCurY = [&engine](std::int32_t curY) {
-        TfrBand* band = ActiveRunBand(engine);
-        if (TfrPageBuild* page = band ? band->Page : ActivePageBuild(engine))
+        if (TfrPage* page = engine.ActivePage)
             page->CurY = curY;
-        if (band && (band->PendingNewPages > 0 || band->PendingNewColumns > 0))
+        if (TfrBand* band = ActiveRunBand(engine); band && (band->PendingNewPages > 0 || band->PendingNewColumns > 0))
             band->KeepScriptY = true;
     };
 }

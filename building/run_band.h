@@ -4,7 +4,7 @@
 // it puts itself onto the prepared page being filled: script, space check, stretching, splitting,
 // band columns, child band, aggregates.
 //
-// The page forming owns the bands (the head of a chain the rest of it); a band only points at others.
+// The page that forms prepared pages owns every band and links them; a band only points at others.
 #include "building/run_time_state.h"
 #include "building/script/coded_script.h"
 #include "building/script/parser.h"
@@ -25,19 +25,21 @@ class TfrDataset;
 class TfrGlobals;
 class TInterpretator;
 class TfrPage;
-class TfrPageBuild;
 class TfrView;
 
-// What a band asks of the page forming it is output for, beside the run-time page's fields (output
-// position, bottom, columns, the band output last): the chains of bands, and the moves to a new column
-// or page. The page forming implements it; a test may put a page of its own in its place.
+// What a band needs of the page forming that it is output for. The run-time fields of the page
+// (CurY, PageBottomY, ColumnShiftX, ColumnTopY, ColumnIndex, SubreportOnly, ...) are plain fields of
+// TfrPage; the band chains and the moves to a new column or page live with the page forming.
 class TfrBandHost {
 public:
     virtual ~TfrBandHost() = default;
 
     // The first band of a kind's chain; never nullptr while the page is built (a kind that no band
     // object configured has its unconfigured band).
-    virtual TfrBand* Chain(TfrBandKind kind) const = 0;
+    virtual TfrBand* FirstBand(TfrBandKind kind) const = 0;
+    // The band output last; nullptr at the start of a page's forming.
+    virtual TfrBand* LastOutputBand() const = 0;
+    virtual void SetLastOutputBand(TfrBand* band) = 0;
     // To the next column, or the next page after the last column, repeating the headers that belong
     // there; band is the band that did not fit.
     virtual void AdvanceColumn(TfrBand& band) = 0;
@@ -56,8 +58,7 @@ public:
 class TfrBand final : public TfrBandFrame, public TfrAggregateBand {
 public:
     // LineNo and LineThroughNo 1, visible, band column 1; its objects, memo, script and totals empty.
-    // host is the page forming (the page itself, or what a test puts in its place).
-    TfrBand(TfrBandKind kind, TfrPageBuild& page, TfrBandHost& host);
+    TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host);
     // Lets its datasets go (ReleaseDataSets).
     ~TfrBand() override;
 
@@ -123,7 +124,7 @@ public:
     // A frame that is not a band of this engine clears it.
     void SetChildFrame(TfrBandFrame* child) override;
 
-    TfrPageBuild* Page;
+    TfrPage* Page;
     TfrBandHost* Host;
     TfrBandView* View = nullptr; // the band object it was configured from; nullptr when unconfigured
     std::uint16_t Flags = 0;
@@ -161,7 +162,6 @@ public:
     std::string BandName;
     bool PrintIfSubsetEmpty = false;
     bool FormNewPage = false;
-    bool Stretched = false;
     bool PrintChildIfInvisible = false;
     bool HasCrossCells = false;
     std::vector<TfrView*> Objects; // not owned; positions relative to the band
@@ -181,6 +181,7 @@ private:
     std::unique_ptr<TfrDataset> ownedCrossDataSet_;
     // Per accumulator of Totals (by index): records added since its own reset, for AVG.
     std::vector<std::int64_t> averageCounts_;
+    bool drawing_ = false;
 
     void ClosePartlyFilledRow();
     void AdvanceBandColumn(std::int32_t outputTop);

@@ -23,7 +23,7 @@ protected:
         }
         return footer;
     }
-    void Register() { RegisterPageAggregates(engine, *build, *this); }
+    void Register() { RegisterPageAggregates(engine, *page, *this); }
     void Record(const Variant& value)
     {
         SetVariable("V", value);

@@ -29,22 +29,22 @@ TEST_F(Bands, ABandThatDoesNotFitMovesWholeToTheNextColumnThenTheNextPage)
     page->ColumnGap = 20;
     TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 100);
     AddMemo(data, 10, 5, 100, 20, "row");
-    build->CurY = 950;
+    page->CurY = 950;
     EXPECT_TRUE(data.Draw()) << "it did not fit where it was to go";
-    EXPECT_EQ(build->ColumnIndex, 1);
-    EXPECT_EQ(build->CurY, 100);
+    EXPECT_EQ(page->ColumnIndex, 1);
+    EXPECT_EQ(page->CurY, 100);
     ASSERT_EQ(Written(0).size(), 1u);
     EXPECT_EQ(Written(0)[0]->Left, 10 + 360) << "shifted into the second column";
     EXPECT_EQ(Written(0)[0]->Top, 5);
 
-    build->CurY = 950;
+    page->CurY = 950;
     EXPECT_TRUE(data.Draw());
     EXPECT_EQ(pagesStarted, 1) << "after the last column a new page";
     ASSERT_EQ(Written(1).size(), 1u);
     EXPECT_EQ(Written(1)[0]->Left, 10);
 
     EXPECT_FALSE(data.Draw()) << "it fits below the first";
-    EXPECT_EQ(build->CurY, 200);
+    EXPECT_EQ(page->CurY, 200);
 }
 
 TEST_F(Bands, TheColumnFooterHeightIsKeptFreeAndTheFooterItselfNeverMoves)
@@ -52,16 +52,16 @@ TEST_F(Bands, TheColumnFooterHeightIsKeptFreeAndTheFooterItselfNeverMoves)
     AddBand(bkColumnFooter, "ColumnFooter1", 900, 50);
     TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 100);
     AddMemo(data, 0, 0, 100, 20, "row");
-    build->CurY = 860; // 860 + 100 fits the page but not above the column footer
+    page->CurY = 860; // 860 + 100 fits the page but not above the column footer
     EXPECT_TRUE(data.Draw());
     EXPECT_EQ(pagesStarted, 1);
 
     TfrBand& footer = *chains[bkColumnFooter];
     AddMemo(footer, 0, 0, 100, 20, "footer");
-    build->CurY = 990;
+    page->CurY = 990;
     EXPECT_FALSE(footer.Draw()) << "a column footer goes where it is asked";
     EXPECT_EQ(pagesStarted, 1);
-    EXPECT_EQ(build->CurY, 1040);
+    EXPECT_EQ(page->CurY, 1040);
 }
 
 TEST_F(Bands, ABandTallerThanTheContentAreaSplitsAtTheTopOrWhereItIsMovedTo)
@@ -79,10 +79,10 @@ TEST_F(Bands, ABandTallerThanTheContentAreaSplitsAtTheTopOrWhereItIsMovedTo)
     EXPECT_EQ(Texts(0), (std::vector<std::string>{"first"}));
     EXPECT_EQ(Texts(1), (std::vector<std::string>{"second"}));
     EXPECT_EQ(Tops(Written(1)), (std::vector<std::int32_t>{1200 - 998}));
-    EXPECT_EQ(build->CurY, 1200 - 998 + 20) << "the split advances by what the last page used";
+    EXPECT_EQ(page->CurY, 1200 - 998 + 20) << "the split advances by what the last page used";
 
     // Met lower down, it moves to a fresh page and splits there instead of running past its bottom.
-    build->CurY = 700;
+    page->CurY = 700;
     EXPECT_TRUE(data->Draw());
     EXPECT_EQ(PageCount(), 4);
     EXPECT_EQ(Texts(2), (std::vector<std::string>{"first"}));
@@ -106,7 +106,7 @@ TEST_F(Bands, AnObjectThatCanNeverFitIsWrittenOnAFreshPageAndTheBuildGoesOn)
     EXPECT_EQ(Written(1)[0]->Top, 0);
     EXPECT_EQ(Written(1)[0]->Height, 1300);
     EXPECT_EQ(picture->Top, 100) << "objects get their design place back";
-    EXPECT_EQ(build->CurY, 1300);
+    EXPECT_EQ(page->CurY, 1300);
 }
 
 TEST_F(Bands, AStretchedBandAdvancesByItsTallestTextAndStretchedObjectsReachItsBottom)
@@ -117,10 +117,10 @@ TEST_F(Bands, AStretchedBandAdvancesByItsTallestTextAndStretchedObjectsReachItsB
     tall.Flags = 0; // not stretched itself: keeps its own height
     TfrMemoView& side = AddMemo(data, 200, 10, 100, 30, "side");
     side.Flags = memo_flag::kStretched;
-    build->CurY = 50;
+    page->CurY = 50;
     EXPECT_FALSE(data.Draw());
     const std::int32_t needed = 8 * 15 + 2;
-    EXPECT_EQ(build->CurY, 50 + needed);
+    EXPECT_EQ(page->CurY, 50 + needed);
     EXPECT_EQ(data.MeasuredHeight, needed);
     const auto& written = Written(0);
     ASSERT_EQ(written.size(), 2u);
@@ -295,7 +295,7 @@ TEST_F(Bands, TheFirstPassOfATwoPassBuildOnlyRunsTheObjectsScripts)
     engine.SuppressDrawing = false;
     EXPECT_EQ(engine.ScriptVariables->GetValueByName("RUNS").ToInteger(), 1);
     EXPECT_TRUE(Written(0).empty());
-    EXPECT_EQ(build->CurY, 40) << "the output position moves as in the final pass";
+    EXPECT_EQ(page->CurY, 40) << "the output position moves as in the final pass";
 }
 
 TEST_F(Bands, ABandScriptThatSetsCurYAfterANewPageKeepsItThere)
@@ -355,4 +355,31 @@ TEST_F(Bands, ABarcodeWritesTheValueOfItsExpressionOrZero)
     }
     EXPECT_EQ(Texts(0), (std::vector<std::string>{"4006381", "0", "12345"}));
     EXPECT_FALSE(report->Terminated) << "a failing code is no build error";
+}
+
+TEST_F(Bands, ABandIsNotOutputAgainFromInsideItsOwnOutput)
+{
+    TfrBand& first = AddBand(bkChild, "Child1", 100, 20);
+    AddMemo(first, 0, 0, 100, 20, "first");
+    TfrBand& second = AddBand(bkChild, "Child2", 200, 20);
+    AddMemo(second, 0, 0, 100, 20, "second");
+    first.Child = &second;
+    second.Child = &first; // child bands that lead back
+    first.Draw();
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(Bands, ObjectsAlignToTheirNeighboursInTheBandWhileItIsOutput)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    TfrMemoView& first = AddMemo(data, 30, 5, 50, 10, "first");
+    TfrMemoView& second = AddMemo(data, 200, 5, 50, 10, "second");
+    first.BandAlign = baLeft;
+    second.BandAlign = baLeft;
+    page->CurY = 400;
+    data.Draw();
+    const auto& written = Written(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0]->Left, 0) << "against the content edge";
+    EXPECT_EQ(written[1]->Left, 80) << "after its neighbour in the band, which lies band-relative";
 }

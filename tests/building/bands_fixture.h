@@ -5,7 +5,6 @@
 #include "building/band_aggregates.h"
 #include "building/data/report_dataset.h"
 #include "building/engine_start.h"
-#include "building/page_build.h"
 #include "building/report_values.h"
 #include "building/run_band.h"
 #include "building/run_time_state.h"
@@ -27,17 +26,17 @@
 #include <string>
 #include <vector>
 
-// What the values read of the bands: the active band's counters and its page's position.
+// What the values read of the bands: the active band's counters and the page's position.
 class BandsRunTimeState : public TfrRunTimeState {
 public:
-    BandsRunTimeState(TfrGlobals& engine, const TfrPageBuild*& page) : engine_(engine), page_(page) {}
+    explicit BandsRunTimeState(TfrGlobals& engine) : engine_(engine) {}
 
     std::int32_t LineNo() override { return ActiveRunBand(engine_) ? ActiveRunBand(engine_)->LineNo : 0; }
     std::int32_t LineThroughNo() override { return ActiveRunBand(engine_) ? ActiveRunBand(engine_)->LineThroughNo : 0; }
-    std::int32_t ColumnNo() override { return page_->ColumnNo; }
-    std::int32_t RecordNo() override { return page_->RecordNo; }
-    std::int32_t CurY() override { return page_->CurY; }
-    std::int32_t PageBottomY() override { return page_->PageBottomY; }
+    std::int32_t ColumnNo() override { return engine_.ActivePage ? engine_.ActivePage->ColumnNo : 0; }
+    std::int32_t RecordNo() override { return engine_.ActivePage ? engine_.ActivePage->RecordNo : 0; }
+    std::int32_t CurY() override { return engine_.ActivePage ? engine_.ActivePage->CurY : 0; }
+    std::int32_t PageBottomY() override { return engine_.ActivePage ? engine_.ActivePage->PageBottomY : 0; }
     TDataSet* DefaultDataSet() override { return nullptr; }
     void RequestNewPage() override
     {
@@ -55,7 +54,6 @@ public:
 
 private:
     TfrGlobals& engine_;
-    const TfrPageBuild*& page_;
 };
 
 // "line 1" to "line count".
@@ -77,8 +75,6 @@ protected:
         report->setObjectName("frReport1");
         page = &report->DesignPages->Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
         page->MarginMode = 0; // content from 0 to the sheet's edges
-        build = std::make_unique<TfrPageBuild>(engine, *page);
-        buildView = build.get();
         engine.ActiveReport = report;
         engine.TopReport = report;
         engine.ActivePage = page;
@@ -86,7 +82,7 @@ protected:
         engine.RunTimeState = &state;
         ConnectReportValues(engine, *report);
         for (int kind = 0; kind < kBandKindCount; ++kind) {
-            owned.push_back(std::make_unique<TfrBand>(static_cast<TfrBandKind>(kind), *build, *this));
+            owned.push_back(std::make_unique<TfrBand>(static_cast<TfrBandKind>(kind), *page, *this));
             chains[static_cast<std::size_t>(kind)] = owned.back().get();
         }
         page->Columns = 1;
@@ -96,7 +92,6 @@ protected:
     ~Bands() override
     {
         owned.clear();
-        build.reset();
         engine.ActiveReport = engine.TopReport = nullptr;
         engine.ActivePage = nullptr;
         engine.ActiveBand = nullptr;
@@ -107,14 +102,16 @@ protected:
     }
 
     // TfrBandHost.
-    TfrBand* Chain(TfrBandKind kind) const override { return chains[kind]; }
+    TfrBand* FirstBand(TfrBandKind kind) const override { return chains[kind]; }
+    TfrBand* LastOutputBand() const override { return lastOutput; }
+    void SetLastOutputBand(TfrBand* band) override { lastOutput = band; }
     void AdvanceColumn(TfrBand&) override
     {
         ++columnMoves;
-        if (build->ColumnIndex < page->Columns - 1) {
-            ++build->ColumnIndex;
-            build->ColumnShiftX += page->ColumnWidth + page->ColumnGap;
-            build->CurY = build->ColumnTopY;
+        if (page->ColumnIndex < page->Columns - 1) {
+            ++page->ColumnIndex;
+            page->ColumnShiftX += page->ColumnWidth + page->ColumnGap;
+            page->CurY = page->ColumnTopY;
         } else {
             AdvancePage();
         }
@@ -124,11 +121,11 @@ protected:
         ++pagesStarted;
         report->PreparedPages->Add(*page);
         engine.PreparedPageNo = report->PreparedPages->Count() - 1;
-        build->ColumnIndex = 0;
-        build->ColumnShiftX = build->ContentLeft();
-        build->CurY = build->ContentTop();
-        build->ColumnTopY = build->CurY;
-        build->PageBottomY = Bottom;
+        page->ColumnIndex = 0;
+        page->ColumnShiftX = page->ContentLeft();
+        page->CurY = page->ContentTop();
+        page->ColumnTopY = page->CurY;
+        page->PageBottomY = Bottom;
     }
 
     // A band configured from a new band object at design y top; the first of a kind configures the
@@ -146,7 +143,7 @@ protected:
         if (band->View) {
             while (band->NextBand)
                 band = band->NextBand;
-            owned.push_back(std::make_unique<TfrBand>(kind, *build, *this));
+            owned.push_back(std::make_unique<TfrBand>(kind, *page, *this));
             owned.back()->PrevBand = band;
             band->NextBand = owned.back().get();
             band = owned.back().get();
@@ -206,11 +203,10 @@ protected:
     QObject owner;
     TfrReport* report = new TfrReport(&owner);
     TfrPage* page = nullptr;
-    std::unique_ptr<TfrPageBuild> build;
-    const TfrPageBuild* buildView = nullptr;
-    BandsRunTimeState state{engine, buildView};
+    BandsRunTimeState state{engine};
     std::vector<std::unique_ptr<TfrBand>> owned;
     std::array<TfrBand*, kBandKindCount> chains{};
+    TfrBand* lastOutput = nullptr;
     int columnMoves = 0;
     int pagesStarted = 0;
 };
