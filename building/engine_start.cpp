@@ -6,6 +6,7 @@
 #include "building/page_build.h"
 #include "building/report_interpreter.h"
 #include "building/report_values.h"
+#include "building/run_band.h"
 #include "report/engine.h"
 #include "report/report.h"
 #include "report/user_dialogs.h"
@@ -35,10 +36,7 @@ void StartBuildingEngine(TfrGlobals& engine)
         if (build != nullptr && build->DialogForm)
             build->DialogForm->SetModalResult(result);
     };
-    interpreter->Hooks.SetCurY = [&engine](std::int32_t curY) {
-        if (TfrPageBuild* page = ActivePageBuild(engine))
-            page->CurY = curY;
-    };
+    ConnectBandHooks(*interpreter, engine);
     engine.SharedInterpreter = std::move(interpreter);
     InstallReportBuilder(engine);
 }

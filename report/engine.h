@@ -36,7 +36,7 @@ class TfrInterpretator;
 class TfrVariables;
 class TfrReport;
 class TfrPage;
-class TfrBand;
+class TfrBandFrame;
 class TfrView;
 
 enum TfrRenderMode : std::uint8_t { rmDesign = 0, rmPrint = 1 };
@@ -62,7 +62,7 @@ public:
     TfrReport* ActiveReport = nullptr;
     TfrReport* TopReport = nullptr;
     TfrPage* ActivePage = nullptr;
-    TfrBand* ActiveBand = nullptr;
+    TfrBandFrame* ActiveBand = nullptr; // the run-time band being output
     TfrView* ActiveObject = nullptr;
     TfrRenderMode RenderMode = rmDesign;
     bool SuppressDrawing = false;
@@ -87,6 +87,7 @@ public:
     Variant CurrentValue;
     std::string EvaluatingName;
     bool AggregateSetupMode = false;
+    TfrBandFrame* AggregateSetupBand = nullptr; // the data band whose footers are being registered
     double BuildStartDate = 0;
     double BuildStartTime = 0;
 

@@ -1,0 +1,220 @@
+// Run-time bands output onto pages the fixture starts: space check, moves to the next column and
+// page, splitting, stretching, band columns, the column footer's room.
+#include "tests/building/bands_fixture.h"
+
+#include "report/picture.h"
+
+namespace {
+
+std::vector<std::int32_t> Tops(const std::vector<std::unique_ptr<TfrView>>& views)
+{
+    std::vector<std::int32_t> tops;
+    for (const auto& view : views)
+        tops.push_back(view->Top);
+    return tops;
+}
+
+} // namespace
+
+TEST_F(Bands, ABandThatDoesNotFitMovesWholeToTheNextColumnThenTheNextPage)
+{
+    page->Columns = 2;
+    page->ColumnWidth = 340;
+    page->ColumnGap = 20;
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 100);
+    AddMemo(data, 10, 5, 100, 20, "row");
+    page->CurY = 950;
+    EXPECT_TRUE(data.Draw()) << "it did not fit where it was to go";
+    EXPECT_EQ(page->ColumnIndex, 1);
+    EXPECT_EQ(page->CurY, 100);
+    ASSERT_EQ(Written(0).size(), 1u);
+    EXPECT_EQ(Written(0)[0]->Left, 10 + 360) << "shifted into the second column";
+    EXPECT_EQ(Written(0)[0]->Top, 5);
+
+    page->CurY = 950;
+    EXPECT_TRUE(data.Draw());
+    EXPECT_EQ(pagesStarted, 1) << "after the last column a new page";
+    ASSERT_EQ(Written(1).size(), 1u);
+    EXPECT_EQ(Written(1)[0]->Left, 10);
+
+    EXPECT_FALSE(data.Draw()) << "it fits below the first";
+    EXPECT_EQ(page->CurY, 200);
+}
+
+TEST_F(Bands, TheColumnFooterHeightIsKeptFreeAndTheFooterItselfNeverMoves)
+{
+    AddBand(bkColumnFooter, "ColumnFooter1", 900, 50);
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 100);
+    AddMemo(data, 0, 0, 100, 20, "row");
+    page->CurY = 860; // 860 + 100 fits the page but not above the column footer
+    EXPECT_TRUE(data.Draw());
+    EXPECT_EQ(pagesStarted, 1);
+
+    TfrBand& footer = *chains[bkColumnFooter];
+    AddMemo(footer, 0, 0, 100, 20, "footer");
+    page->CurY = 990;
+    EXPECT_FALSE(footer.Draw()) << "a column footer goes where it is asked";
+    EXPECT_EQ(pagesStarted, 1);
+    EXPECT_EQ(page->CurY, 1040);
+}
+
+TEST_F(Bands, ABandTallerThanTheContentAreaSplitsAtTheTopOrWhereItIsMovedTo)
+{
+    // Two texts 1200 apart in a band 1400 high: room on a page is 1000 - 2.
+    const auto addTallBand = [&] {
+        TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 1400);
+        AddMemo(data, 0, 0, 100, 20, "first");
+        AddMemo(data, 0, 1200, 100, 20, "second");
+        return &data;
+    };
+    TfrBand* data = addTallBand();
+    EXPECT_FALSE(data->Draw()) << "met at the top of the content area: split without moving";
+    EXPECT_FALSE(data->Breaked) << "splitting was for that output only";
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(Texts(1), (std::vector<std::string>{"second"}));
+    EXPECT_EQ(Tops(Written(1)), (std::vector<std::int32_t>{1200 - 998}));
+    EXPECT_EQ(page->CurY, 1200 - 998 + 20) << "the split advances by what the last page used";
+
+    // Met lower down, it moves to a fresh page and splits there instead of running past its bottom.
+    page->CurY = 700;
+    EXPECT_TRUE(data->Draw());
+    EXPECT_EQ(PageCount(), 4);
+    EXPECT_EQ(Texts(2), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(Texts(3), (std::vector<std::string>{"second"}));
+}
+
+TEST_F(Bands, AnObjectThatCanNeverFitIsWrittenOnAFreshPageAndTheBuildGoesOn)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 0, 1500, band_flag::kBreaked);
+    AddMemo(data, 0, 0, 100, 20, "above");
+    page->Objects.push_back(std::make_unique<TfrPictureView>());
+    TfrView* picture = page->Objects.back().get();
+    picture->SetBounds(0, 100, 100, 1300); // taller than any page and not cut into parts
+    picture->PreparedMode = 1;
+    picture->ParentBand = &data;
+    data.Objects.push_back(picture);
+
+    data.Draw();
+    EXPECT_EQ(PageCount(), 2) << "the picture goes on the next page, running past its bottom";
+    ASSERT_EQ(Written(1).size(), 1u);
+    EXPECT_EQ(Written(1)[0]->Top, 0);
+    EXPECT_EQ(Written(1)[0]->Height, 1300);
+    EXPECT_EQ(picture->Top, 100) << "objects get their design place back";
+    EXPECT_EQ(page->CurY, 1300);
+}
+
+TEST_F(Bands, AStretchedBandAdvancesByItsTallestTextAndStretchedObjectsReachItsBottom)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 40, band_flag::kStretched);
+    TfrMemoView& tall = AddMemo(data, 0, 0, 100, 40, "");
+    tall.Memo = NumberedLines(8);
+    tall.Flags = 0; // not stretched itself: keeps its own height
+    TfrMemoView& side = AddMemo(data, 200, 10, 100, 30, "side");
+    side.Flags = memo_flag::kStretched;
+    page->CurY = 50;
+    EXPECT_FALSE(data.Draw());
+    const std::int32_t needed = 8 * 15 + 2;
+    EXPECT_EQ(page->CurY, 50 + needed);
+    EXPECT_EQ(data.MeasuredHeight, needed);
+    const auto& written = Written(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[1]->Top, 60);
+    EXPECT_EQ(written[1]->Height, needed - 10) << "reaches the band's bottom";
+    EXPECT_EQ(tall.Height, 40);
+    EXPECT_EQ(side.Height, 30) << "design heights come back";
+}
+
+TEST_F(Bands, BandColumnsPlaceRecordsSideBySideAndTheNextRowBelowTheTallest)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 30, band_flag::kStretched);
+    data.View->Columns = 3;
+    data.View->ColumnWidth = 200;
+    data.View->ColumnGap = 20;
+    TfrMemoView& memo = AddMemo(data, 5, 0, 150, 30, "");
+    const std::vector<int> lineCounts = {1, 4, 2, 1};
+    for (int lines : lineCounts) {
+        memo.Memo = NumberedLines(lines);
+        data.Draw();
+    }
+    const auto& written = Written(0);
+    ASSERT_EQ(written.size(), 4u);
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;
+    for (const auto& view : written)
+        places.emplace_back(view->Left, view->Top);
+    const std::int32_t tallest = 4 * 15 + 2;
+    EXPECT_EQ(places, (std::vector<std::pair<std::int32_t, std::int32_t>>{{5, 0}, {225, 0}, {445, 0}, {5, tallest}}));
+
+    // Another band after a half-filled row goes below the row's tallest record.
+    TfrBand& footer = AddBand(bkMasterFooter, "MasterFooter1", 200, 20);
+    AddMemo(footer, 0, 0, 100, 20, "footer");
+    memo.Memo = NumberedLines(3);
+    data.Draw();
+    footer.Draw();
+    const auto& after = Written(0);
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after[4]->Left, 225);
+    EXPECT_EQ(after[5]->Left, 0);
+    EXPECT_EQ(after[5]->Top, tallest + 3 * 15 + 2);
+}
+
+TEST_F(Bands, ScriptRequestsAndStopping)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    AddMemo(data, 0, 0, 100, 20, "row");
+    data.PendingNewPages = 0;
+    engine.SharedInterpreter->CompileScript(StringList{"NEWPAGE(0)"}, data.Script, *engine.WrapBuffer);
+    data.Draw();
+    EXPECT_EQ(pagesStarted, 1) << "NEWPAGE in the band script ends the page first";
+    EXPECT_EQ(Written(1).size(), 1u);
+
+    engine.SharedInterpreter->CompileScript(StringList{"STOPREPORT(0)"}, data.Script, *engine.WrapBuffer);
+    std::vector<std::string> events;
+    report->OnEndBand = [&](TfrBand*) { events.push_back("end"); };
+    EXPECT_FALSE(data.Draw());
+    EXPECT_EQ(Written(1).size(), 1u) << "a stopped report writes nothing more";
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Bands, AnInvisibleBandDrawsItsChildOnlyWhenAskedAndStillCounts)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    AddMemo(data, 0, 0, 100, 20, "row");
+    TfrBand& child = AddBand(bkChild, "Child1", 200, 20);
+    AddMemo(child, 0, 0, 100, 20, "child");
+    data.Child = &child;
+    data.Visible = false;
+    data.Draw();
+    EXPECT_TRUE(Written(0).empty());
+    data.PrintChildIfInvisible = true;
+    data.Draw();
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"child"}));
+    data.Visible = true;
+    data.Draw();
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"child", "row", "child"}));
+}
+
+TEST_F(Bands, DataSourcesBindByNameAndASimpleReportsMasterRunsOverItsDataset)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    data.BindDataSource("3");
+    ASSERT_NE(data.DataSet, nullptr);
+    EXPECT_TRUE(data.DataSetIsVirtual);
+    int rows = 0;
+    for (data.DataSet->First(); !data.DataSet->Eof(); data.DataSet->Next())
+        ++rows;
+    EXPECT_EQ(rows, 3);
+    data.ReleaseDataSets();
+    EXPECT_EQ(data.DataSet, nullptr);
+
+    TfrUserDataset own(&owner);
+    report->SetDataset(&own);
+    data.BindDataSource("");
+    EXPECT_EQ(data.DataSet, &own);
+    TfrBand& detail = AddBand(bkDetailData, "DetailData1", 200, 20);
+    detail.BindDataSource("");
+    EXPECT_EQ(detail.DataSet, nullptr);
+    TfrBand& group = AddBand(bkGroupHeader, "GroupHeader1", 50, 20);
+    group.BindDataSource("1 + 2");
+    EXPECT_EQ(engine.SharedParser->EvaluatePostfix(group.ConditionPostfix).ToInteger(), 3);
+    data.ReleaseDataSets();
+}
