@@ -24,12 +24,13 @@
 struct WrittenText {
     std::int32_t Y = 0;
     std::string Text;
+    std::int32_t X = 0;
     bool operator==(const WrittenText&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const WrittenText& text)
 {
-    return out << text.Y << ":" << text.Text;
+    return out << text.X << "," << text.Y << ":" << text.Text;
 }
 
 class FormingReport : public ::testing::Test {
@@ -60,10 +61,11 @@ protected:
     // A table rows(id, grp, amount) of count rows: amount = 10 x id, grp = the id's group of groupSize.
     void FillRows(int count, int groupSize = 1000)
     {
-        database.Run("CREATE TABLE rows(id INTEGER, grp INTEGER, amount INTEGER);"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                     std::to_string(count) + ") INSERT INTO rows SELECT i, (i - 1) / " +
-                     std::to_string(groupSize) + ", 10 * i FROM n;");
+        database.Run("CREATE TABLE rows(id INTEGER, grp INTEGER, amount INTEGER);");
+        if (count > 0)
+            database.Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(count) + ") INSERT INTO rows SELECT i, (i - 1) / " +
+                         std::to_string(groupSize) + ", 10 * i FROM n;");
     }
     // A report dataset named name over a query running sql on the test's database.
     TfrDBDataSet& AddDataset(const std::string& name, const std::string& sql)
@@ -112,7 +114,7 @@ protected:
         for (const auto& view : pages.Items(index).BuiltPage->Objects) {
             std::string text = view->Memo.empty() ? std::string() : view->Memo.front();
             std::erase(text, ParagraphMark);
-            texts.push_back({view->Top, text});
+            texts.push_back({view->Top, text, view->Left});
         }
         pages.Items(index).BuiltPage.reset();
         return texts;
