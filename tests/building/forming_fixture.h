@@ -49,10 +49,10 @@ protected:
     ~FormingReport() override { delete report; }
 
     // A report page of 700 x 1000 units whose content fills the sheet.
-    TfrPage& AddPage(TfrReport& to, std::int32_t width = kPaperWidth, std::int32_t height = kPaperHeight,
-                     std::uint8_t orientation = 0)
+    TfrPage& AddPage(TfrReport& to, std::uint8_t orientation = 0, std::int32_t paperSize = 256)
     {
-        TfrPage& page = to.DesignPages->Add(std::make_unique<TfrPage>(256, width, height, -1, orientation));
+        TfrPage& page =
+            to.DesignPages->Add(std::make_unique<TfrPage>(paperSize, kPaperWidth, kPaperHeight, -1, orientation));
         page.MarginMode = 0;
         return page;
     }
