@@ -75,12 +75,41 @@ bool SamePaper(const TfrPage& page, std::int32_t paperSize, std::uint8_t orienta
 
 } // namespace
 
-TfrBuildEngine::TfrBuildEngine(TfrGlobals& engine) : engine_(engine), state_(engine) {}
+struct TfrBuildEngine::EngineScope {
+    explicit EngineScope(TfrBuildEngine& builder)
+        : builder_(builder), previousState_(builder.engine_.BuildState),
+          previousRunTime_(builder.engine_.RunTimeState), owner_(previousState_ != &builder.state_)
+    {
+        builder.engine_.BuildState = &builder.state_;
+        builder.engine_.RunTimeState = &builder.runTimeState_;
+    }
+    // The pages' structures go with the outermost scope, before any template is read back.
+    ~EngineScope()
+    {
+        if (!owner_)
+            return;
+        builder_.state_.Clear();
+        builder_.engine_.BuildState = previousState_;
+        builder_.engine_.RunTimeState = previousRunTime_;
+    }
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+
+private:
+    TfrBuildEngine& builder_;
+    TfrBuildState* previousState_;
+    TfrRunTimeState* previousRunTime_;
+    bool owner_;
+};
+
+TfrBuildEngine::TfrBuildEngine(TfrGlobals& engine) : engine_(engine), state_(engine), runTimeState_(engine) {}
 
 TfrBuildEngine::~TfrBuildEngine()
 {
     if (engine_.BuildState == &state_)
         engine_.BuildState = nullptr;
+    if (engine_.RunTimeState == &runTimeState_)
+        engine_.RunTimeState = nullptr;
 }
 
 bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
@@ -97,40 +126,37 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
     ConnectReportValues(engine, report);
 
     auto* composite = dynamic_cast<TfrCompositeReport*>(&report);
+    std::vector<TfrReport*> members;
+    if (composite != nullptr)
+        members = composite->ReportList;
+    else
+        members.push_back(&report);
     std::vector<std::unique_ptr<TemplateCopy>> templates;
-    if (composite != nullptr) {
-        for (TfrReport* member : composite->ReportList) {
-            templates.push_back(std::make_unique<TemplateCopy>(*member));
-            templates.back()->Save();
-            if (member->OnBeginDoc)
-                member->OnBeginDoc();
-        }
-    } else {
-        templates.push_back(std::make_unique<TemplateCopy>(report));
+    for (TfrReport* member : members) {
+        templates.push_back(std::make_unique<TemplateCopy>(*member));
         templates.back()->Save();
+        if (composite != nullptr && member->OnBeginDoc)
+            member->OnBeginDoc();
     }
 
-    // Whatever way the build is left, the pages' structures go before the template is read back,
-    // and nothing is left pointing at the report.
+    // Whatever way the build is left, nothing is left pointing at the report, and a build that
+    // raised leaves no half-formed pages. (Declared after the templates: it goes first.)
     struct EndOfBuild {
-        TfrBuildEngine& builder;
+        TfrGlobals& engine;
         TfrReport& report;
         int exceptions = std::uncaught_exceptions();
         ~EndOfBuild()
         {
-            // A build that raised leaves no half-formed pages.
             if (std::uncaught_exceptions() > exceptions)
                 report.PreparedPages->Clear();
-            builder.state_.Clear();
-            if (builder.engine_.BuildState == &builder.state_)
-                builder.engine_.BuildState = nullptr;
             report.FinalPass = false;
-            builder.engine_.SuppressDrawing = false;
-            builder.engine_.ActiveBand = nullptr;
-            DisconnectReportValues(builder.engine_, report);
+            engine.SuppressDrawing = false;
+            engine.ActiveBand = nullptr;
+            engine.ActivePage = nullptr;
+            DisconnectReportValues(engine, report);
         }
-    } endOfBuild{*this, report};
-    engine.BuildState = &state_;
+    } endOfBuild{engine, report};
+    auto scope = std::make_unique<EngineScope>(*this);
 
     if (report.OnBeginDoc)
         report.OnBeginDoc();
@@ -140,17 +166,11 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
     const bool failed = engine.LoadErrorFlag;
     const std::string errorText = engine.ErrorText;
 
-    state_.Clear();
-    engine.BuildState = nullptr;
-    if (composite != nullptr) {
-        for (std::size_t i = 0; i < templates.size(); ++i) {
-            TfrReport* member = composite->ReportList[i];
-            if (member->OnEndDoc)
-                member->OnEndDoc();
-            templates[i]->Restore();
-        }
-    } else {
-        templates.front()->Restore();
+    scope.reset();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (composite != nullptr && members[i]->OnEndDoc)
+            members[i]->OnEndDoc();
+        templates[i]->Restore();
     }
 
     report.FinalPass = false;
@@ -229,21 +249,8 @@ void TfrBuildEngine::RunBuildPass(TfrReport& report)
 
 void TfrBuildEngine::BuildPages(TfrReport& report)
 {
-    // A pass started on its own (not through BuildFromTemplate) still needs the pages' structures.
-    const bool ownState = engine_.BuildState == nullptr;
-    if (ownState)
-        engine_.BuildState = &state_;
-    struct Restore {
-        TfrBuildEngine& builder;
-        bool ownState;
-        ~Restore()
-        {
-            if (ownState) {
-                builder.state_.Clear();
-                builder.engine_.BuildState = nullptr;
-            }
-        }
-    } restore{*this, ownState};
+    // A pass started on its own (not through BuildFromTemplate) needs the build's state too.
+    EngineScope scope(*this);
     if (auto* composite = dynamic_cast<TfrCompositeReport*>(&report))
         BuildCompositePages(*composite);
     else
@@ -272,7 +279,7 @@ void TfrBuildEngine::BuildReportPages(TfrReport& report)
     if (!secondPass) {
         engine.HookObjects.clear();
         for (std::size_t i = 0; i < pages.Count(); ++i)
-            state_.PageOf(pages.Page(i)).SubreportOnly = false;
+            pages.Page(i).SubreportOnly = false;
         engine.BuildCancelled = false;
     }
     for (std::size_t i = 0; i < pages.Count() && !engine.BuildCancelled; ++i) {
@@ -315,10 +322,10 @@ void TfrBuildEngine::FormReportPages(TfrReport& report, bool multi)
             TfrPageBuild& page = state_.PageOf(design);
             report.CurrentDesignPage = &design;
             engine.ActivePage = &design;
-            page.PageNumber = static_cast<std::int32_t>(i) + 1;
+            design.PageNumber = static_cast<std::int32_t>(i) + 1;
             if (design.Visible == 0)
                 page.RunPageScript();
-            if (page.SubreportOnly || design.PageKind == ptDialog || design.Visible == 0)
+            if (design.SubreportOnly || design.PageKind == ptDialog || design.Visible == 0)
                 continue;
             page.OutputMode = omDirect;
             page.BuildPreparedPages();

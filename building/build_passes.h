@@ -4,6 +4,7 @@
 // and forming the report pages once, or once per record of the report's own dataset; a composite
 // report builds its member reports one after another into its own prepared pages.
 #include "building/page_build.h"
+#include "building/run_time_state_impl.h"
 #include "report/report_builder.h"
 
 class TfrCompositeReport;
@@ -32,6 +33,9 @@ private:
 
     TfrGlobals& engine_;
     TfrBuildState state_;
+    TfrBuildRunTimeState runTimeState_;
+    // Puts the build's state in the engine; the previous one comes back when it goes.
+    struct EngineScope;
 };
 
 // Installs the build engine as the engine's report builder.

@@ -1,22 +1,21 @@
 #pragma once
-// The run-time side of one design page while its report is built: the chains of run-time bands made
-// from its band objects, where output stands on the prepared page being filled (current y, bottom,
-// column), and the operations that set the page up (page_build.cpp) and form prepared pages from it
-// (page_forming.cpp). The design page itself (report/) knows nothing of this; a build finds the
-// structure of a design page through the build state below, which lives only while a report is built.
-#include "building/run_time_state.h"
+// The building side of one design page while its report is built: the run-time bands made from its
+// band objects (which it owns and links into chains by kind), the band log, and the operations that
+// set the page up (page_build.cpp) and form prepared pages from it (page_forming.cpp). The page's
+// plain run-time fields (CurY, PageBottomY, columns, counters) are fields of the design page itself;
+// everything that knows bands lives here. A build finds the structure of a design page through the
+// build state below, which lives only while a report is built.
+#include "building/run_band.h"
 #include "report/engine.h"
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class TDataSet;
-class TfrBand;
 class TfrDialogPageForm;
 class TfrPage;
 class TfrReport;
@@ -27,11 +26,11 @@ enum TfrPageOutputMode : std::uint8_t { omDirect = 0, omLog = 1 };
 enum TfrBandLogAction : std::uint8_t { blOutputBand = 0, blFirstRecord = 1, blNextRecord = 2 };
 
 struct TfrBandLogEntry {
-    TfrBand* Band = nullptr; // not owned: a band of the page's chains
+    TfrBand* Band = nullptr; // not owned: a band of the page
     std::uint8_t Action = blOutputBand;
 };
 
-// The data bands of the three data levels, their headers and footers, by level 1..3.
+// The header, data and footer kinds of the data levels 1 (master), 2 (detail) and 3 (subdetail).
 struct TfrDataLevelKinds {
     TfrBandKind Header, Data, Footer;
 };
@@ -41,60 +40,44 @@ constexpr std::array<TfrDataLevelKinds, 3> kDataLevels = {{
     {bkSubdetailHeader, bkSubdetailData, bkSubdetailFooter},
 }};
 
-// Destroys a chain head and with it the rest of its chain.
-struct TfrBandChainDeleter {
-    void operator()(TfrBand* band) const;
-};
-using TfrBandChainHead = std::unique_ptr<TfrBand, TfrBandChainDeleter>;
-
-class TfrPageBuild {
+class TfrPageBuild final : public TfrBandHost {
 public:
     TfrPageBuild(TfrGlobals& engine, TfrPage& design);
-    ~TfrPageBuild();
+    ~TfrPageBuild() override;
     TfrPageBuild(const TfrPageBuild&) = delete;
     TfrPageBuild& operator=(const TfrPageBuild&) = delete;
 
-    TfrGlobals& Engine() const { return engine_; }
     // The design page this structure belongs to.
     TfrPage& Design;
 
     // For each band kind the first band of its chain; all 23 exist between BeginBuild and EndBuild of
-    // a report page. A head owns the rest of its chain.
-    std::array<TfrBandChainHead, kBandKindCount> BandChains;
-    // A subreport object names this page: it is never formed on its own.
-    bool SubreportOnly = false;
-    bool BuildInitialised = false;
-    // 0-based page column being filled, the y every column starts at (below the column header) and
-    // the x the current column starts at; objects move by ColumnShiftX - ContentLeft.
-    std::int32_t ColumnIndex = 0;
-    std::int32_t ColumnTopY = 0;
-    std::int32_t ColumnShiftX = 0;
+    // a report page (a kind no band object configured has its unconfigured band). Not owned here:
+    // every band of the page is in the page's own list.
+    std::array<TfrBand*, kBandKindCount> BandChains{};
     // Band actions recorded in log mode, and the next one to replay.
     std::vector<TfrBandLogEntry> BandLog;
     TfrPageOutputMode OutputMode = omDirect;
     std::int32_t ReplayPosition = 0;
     // A band of this page whose subreports have not finished (not owned).
     TfrBand* PendingSubreportBand = nullptr;
-    // COLUMN# (the cross row being output) and CURRENT# (records output on the data levels).
-    std::int32_t ColumnNo = 1;
-    std::int32_t RecordNo = 1;
-    // The band output last, for band columns (not owned).
-    TfrBand* LastOutputBand = nullptr;
-    // While set a new page outputs no column footer and a new column repeats no group headers.
-    bool NoRepeatHeaders = false;
-    // Output position and the lowest y bands may use on the current prepared page (report units).
-    std::int32_t CurY = 0;
-    std::int32_t PageBottomY = 0;
-    // 1-based index among the design pages, set as the page is formed.
-    std::int32_t PageNumber = 0;
     // A dialog page's form from BeginBuild to EndBuild; the design page's DialogHost is its widget.
     std::unique_ptr<TfrDialogPageForm> DialogForm;
 
-    TfrBand* Chain(TfrBandKind kind) const { return BandChains[kind].get(); }
+    TfrBand* Chain(TfrBandKind kind) const { return BandChains[kind]; }
+
+    // TfrBandHost.
+    TfrBand* FirstBand(TfrBandKind kind) const override { return BandChains[kind]; }
+    TfrBand* LastOutputBand() const override { return lastOutputBand_; }
+    void SetLastOutputBand(TfrBand* band) override { lastOutputBand_ = band; }
+    // The next column, or the next page after the last one, with the headers repeated for band.
+    void AdvanceColumn(TfrBand& band) override;
+    // Ends the current prepared page (column footer, page footers) and starts the next one.
+    void AdvancePage() override;
 
     // Set-up (page_build.cpp).
-    // Report page: the band chains (or, in the second pass of two, the datasets rewound). Dialog page:
-    // its form, shown modally when it has something to show; Cancel sets BuildCancelled.
+    // Report page: the band chains (or, in the second pass of two, the datasets rewound and the
+    // accumulators started again). Dialog page: its form, shown modally when it has something to show;
+    // Cancel sets BuildCancelled.
     void BeginBuild();
     // Frees what BeginBuild made (nothing after the first of two passes, whose bands serve again).
     void EndBuild();
@@ -106,13 +89,11 @@ public:
     std::int32_t ContentRight() const;
     std::int32_t ContentBottom() const;
     // True for a band that was configured from a band object, or the no-band band holding objects.
-    bool BandIsUsable(const TfrBand* band) const;
+    static bool BandIsUsable(const TfrBand* band);
     // Binds objects whose memo is one bracketed field reference to that field, then registers the
     // aggregates of the footers.
     void BindFieldReferences();
-    void RegisterAggregates();
-    void RegisterFooterKinds(std::initializer_list<TfrBandKind> kinds);
-    // The page's script, and the dialog form's activation script.
+    // The page's script, and the dialog form's activation script (whose errors stop the report).
     void RunPageScript();
     void RunActivateScript();
 
@@ -124,10 +105,6 @@ public:
     void OutputBand(TfrBand* band);
     // SHOWBAND: draws the first band, by kind and chain order, whose band object has that name.
     void OutputBandByName(const std::string& name);
-    // Ends the current prepared page (column footer, page footers) and starts the next one.
-    void AdvancePage();
-    // The next column, or the next page after the last one, with the headers repeated for band.
-    void AdvanceColumn(TfrBand& band);
     // The page footer on every prepared page not yet finished.
     void OutputPageFooters();
     void LogBandAction(TfrBand* band, std::uint8_t action);
@@ -145,20 +122,41 @@ public:
 private:
     void BeginDialogPage();
     void EndDialogPage();
-    // One output of a band kind's first band when it is usable (title, headers, footers).
-    void OutputChainHead(TfrBandKind kind);
-    bool IsPageEmpty();
-    bool GroupChanged(TfrBand& group, bool atEnd);
-    void BreakGroups(TfrBand& dataBand);
+    void RestartSecondPass();
+    void MarkObjectsForBuild();
+    void ConfigureCrossBands();
+    void ConfigureBands(TfrBandKind kind);
+    void AttachObjects(TfrBand& band);
+    void LinkDataLevels();
+    void LinkGroups();
+    void BindCrossDataSets();
+    void LinkChildBands();
+    void SetColumnWidth();
+    TfrBand& NewBand(TfrBandKind kind);
+    void ConfigureBand(TfrBand& band, TfrBandView& view);
+    void ReleaseBands();
+
+    bool PageIsEmpty();
+    bool GroupChanged(TfrBand& group, TfrDataset& dataset);
+    // A group of the data band changed after its dataset moved on: the footers up to that group, then
+    // its headers again.
+    void BreakGroups(TfrBand& dataBand, TfrDataset& dataset);
+    TfrReport& TopReport() const;
+    bool Terminated() const;
 
     TfrGlobals& engine_;
+    // Row-count datasets made for cross rows; they outlive the bands that use them.
+    std::vector<std::unique_ptr<TfrDataset>> crossDataSets_;
+    std::vector<std::unique_ptr<TfrBand>> bands_;
+    // Objects that have not found their band yet while CreateRunBands runs.
+    std::vector<bool> needsBand_;
+    TfrBand* lastOutputBand_ = nullptr;
     std::vector<TfrBand*> queue_;
-    bool groupBreak_ = false;
     int maxLevel_ = 1;
 };
 
 // The pages of the report being built, each design page's structure made when first asked for. The
-// passes driver makes one for a build and sets it as the engine's BuildState until the build ends.
+// passes driver sets one as the engine's BuildState for the time of a build.
 class TfrBuildState {
 public:
     explicit TfrBuildState(TfrGlobals& engine) : engine_(engine) {}
@@ -175,11 +173,8 @@ private:
     std::unordered_map<const TfrPage*, std::unique_ptr<TfrPageBuild>> pages_;
 };
 
-// The structure of the design page in the engine's build state; raises std::logic_error outside a
-// build.
-TfrPageBuild& PageBuildOf(TfrGlobals& engine, TfrPage& design);
 // The structure of the engine's ActivePage, or nullptr outside a build or without an active page.
 TfrPageBuild* ActivePageBuild(TfrGlobals& engine);
-// DefaultDataSetOfBand: the database dataset names in objects of the engine's ActiveBand resolve
+// DefaultDataSetOfBand: the database dataset names in objects of the engine's active band resolve
 // against, or nullptr.
 TDataSet* DefaultDataSetOfBand(TfrGlobals& engine);
