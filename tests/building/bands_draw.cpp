@@ -2,7 +2,13 @@
 // page, splitting, stretching, band columns, the column footer's room.
 #include "tests/building/bands_fixture.h"
 
+#include "barcode/barcode_registration.h"
+#include "barcode/barcode_view.h"
+#include "platform/dataset_memory.h"
 #include "report/picture.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -217,4 +223,163 @@ TEST_F(Bands, DataSourcesBindByNameAndASimpleReportsMasterRunsOverItsDataset)
     group.BindDataSource("1 + 2");
     EXPECT_EQ(engine.SharedParser->EvaluatePostfix(group.ConditionPostfix).ToInteger(), 3);
     data.ReleaseDataSets();
+}
+
+TEST_F(Bands, BandObjectsReachTheirRunTimeBandWhileBuilding)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    TfrBandView& view = *data.View;
+    view.AssignProperty("Left", Variant(5));
+    EXPECT_EQ(view.Left, 5);
+    EXPECT_EQ(data.Left, 5);
+    data.Top = 345; // while it is output
+    EXPECT_EQ(view.QueryProperty("Top").ToInteger(), 345) << "the run-time band's place";
+    view.AssignProperty("Breaked", Variant(true));
+    EXPECT_TRUE(data.Breaked);
+    view.AssignProperty("Visible", Variant(false));
+    EXPECT_FALSE(data.Visible);
+
+    EXPECT_TRUE(view.QueryProperty("EOF").IsNull()) << "no dataset";
+    view.AssignProperty("DataSource", Variant("1"));
+    ASSERT_NE(data.DataSet, nullptr);
+    Variant result;
+    view.CallMethod("FIRST", {}, {}, {}, result);
+    EXPECT_FALSE(view.QueryProperty("EOF").ToBoolean());
+    view.CallMethod("NEXT", {}, {}, {}, result);
+    EXPECT_TRUE(view.QueryProperty("EOF").ToBoolean());
+
+    TfrBand& child = AddBand(bkChild, "Child1", 300, 20);
+    view.AssignProperty("ChildBand", Variant("Child1"));
+    EXPECT_EQ(data.Child, &child);
+    view.AssignProperty("ChildBand", Variant("Nothing"));
+    EXPECT_EQ(data.Child, nullptr);
+    EXPECT_EQ(view.ChildBand, "Nothing");
+
+    TfrBand& group = AddBand(bkGroupHeader, "GroupHeader1", 50, 20);
+    group.View->AssignProperty("Condition", Variant("2 * 3"));
+    EXPECT_EQ(group.View->FormatText, "2 * 3");
+    EXPECT_EQ(engine.SharedParser->EvaluatePostfix(group.ConditionPostfix).ToInteger(), 6);
+    engine.RenderMode = rmDesign;
+    group.View->AssignProperty("Condition", Variant("7"));
+    view.AssignProperty("Left", Variant(9));
+    EXPECT_EQ(group.View->FormatText, "7");
+    EXPECT_EQ(engine.SharedParser->EvaluatePostfix(group.ConditionPostfix).ToInteger(), 6) << "not while designing";
+    EXPECT_EQ(data.Left, 5);
+    data.ReleaseDataSets();
+}
+
+TEST_F(Bands, AnExpressionErrorInAnObjectStopsTheBuildWithItsReport)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    AddMemo(data, 0, 0, 100, 20, "before");
+    TfrMemoView& failing = AddMemo(data, 100, 0, 100, 20, "[NOSUCHNAME]");
+    AddMemo(data, 200, 0, 100, 20, "after");
+    data.Draw();
+    EXPECT_TRUE(report->Terminated);
+    EXPECT_TRUE(engine.LoadErrorFlag);
+    EXPECT_NE(engine.ErrorText.find(failing.Name), std::string::npos);
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"before"})) << "nothing after the failing object";
+    EXPECT_EQ(failing.Left, 100) << "its place is given back";
+}
+
+TEST_F(Bands, TheFirstPassOfATwoPassBuildOnlyRunsTheObjectsScripts)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    TfrMemoView& memo = AddMemo(data, 0, 0, 100, 20, "row");
+    SetVariable("RUNS", Variant(0));
+    engine.SharedInterpreter->CompileScript(StringList{"RUNS := RUNS + 1"}, memo.Script, *engine.WrapBuffer);
+    engine.SuppressDrawing = true;
+    data.Draw();
+    memo.PrintPhase = ppMeasured;
+    data.Draw(); // a measured text has run its script already
+    engine.SuppressDrawing = false;
+    EXPECT_EQ(engine.ScriptVariables->GetValueByName("RUNS").ToInteger(), 1);
+    EXPECT_TRUE(Written(0).empty());
+    EXPECT_EQ(page->CurY, 40) << "the output position moves as in the final pass";
+}
+
+TEST_F(Bands, ABandScriptThatSetsCurYAfterANewPageKeepsItThere)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    AddMemo(data, 0, 0, 100, 20, "row");
+    engine.SharedInterpreter->CompileScript(StringList{"CURY := 300"}, data.Script, *engine.WrapBuffer);
+    data.Draw();
+    EXPECT_EQ(Tops(Written(0)), (std::vector<std::int32_t>{300}));
+    engine.SharedInterpreter->CompileScript(StringList{"begin NEWPAGE(0); CURY := 500 end"}, data.Script, *engine.WrapBuffer);
+    data.Draw();
+    EXPECT_EQ(Tops(Written(1)), (std::vector<std::int32_t>{500})) << "the position set before the new page";
+}
+
+TEST_F(Bands, APictureBoundToABlobFieldPrintsThePictureOfTheRecord)
+{
+    std::ifstream file(std::string(TALWICK_TEST_DATA) + "/images/bmp24.bmp", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto* table = new TMemoryTable(&owner);
+    table->AddFieldDef("Photo", ftBlob);
+    table->AppendRow({Variant(bytes)});
+    table->AppendRow({Variant::Null()});
+    table->Open();
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 60);
+    page->Objects.push_back(std::make_unique<TfrPictureView>());
+    auto* picture = static_cast<TfrPictureView*>(page->Objects.back().get());
+    picture->SetBounds(0, 0, 50, 50);
+    picture->PreparedMode = 1;
+    picture->ParentBand = &data;
+    picture->FieldDataSet = table;
+    picture->DataFieldName = "Photo";
+    data.Objects.push_back(picture);
+    data.Draw();
+    table->Next();
+    data.Draw();
+    const auto& written = Written(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(static_cast<TfrPictureView&>(*written[0]).Picture.Kind, GraphicKind::Bitmap);
+    EXPECT_TRUE(static_cast<TfrPictureView&>(*written[1]).Picture.Empty()) << "a null field: no picture";
+}
+
+TEST_F(Bands, ABarcodeWritesTheValueOfItsExpressionOrZero)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 60);
+    page->Objects.push_back(std::make_unique<TfrBarCodeView>());
+    TfrView* barcode = page->Objects.back().get();
+    barcode->SetBounds(0, 0, 100, 50);
+    barcode->PreparedMode = 1;
+    barcode->ParentBand = &data;
+    data.Objects.push_back(barcode);
+    RegisterBarcodeObject(); // so that the page reads it back
+    SetVariable("CODE", Variant(4006381));
+    for (const char* line : {"[CODE]", "[NOSUCHNAME]", "12345"}) {
+        barcode->Memo = StringList{line};
+        data.Draw();
+    }
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"4006381", "0", "12345"}));
+    EXPECT_FALSE(report->Terminated) << "a failing code is no build error";
+}
+
+TEST_F(Bands, ABandIsNotOutputAgainFromInsideItsOwnOutput)
+{
+    TfrBand& first = AddBand(bkChild, "Child1", 100, 20);
+    AddMemo(first, 0, 0, 100, 20, "first");
+    TfrBand& second = AddBand(bkChild, "Child2", 200, 20);
+    AddMemo(second, 0, 0, 100, 20, "second");
+    first.Child = &second;
+    second.Child = &first; // child bands that lead back
+    first.Draw();
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(Bands, ObjectsAlignToTheirNeighboursInTheBandWhileItIsOutput)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    TfrMemoView& first = AddMemo(data, 30, 5, 50, 10, "first");
+    TfrMemoView& second = AddMemo(data, 200, 5, 50, 10, "second");
+    first.BandAlign = baLeft;
+    second.BandAlign = baLeft;
+    page->CurY = 400;
+    data.Draw();
+    const auto& written = Written(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0]->Left, 0) << "against the content edge";
+    EXPECT_EQ(written[1]->Left, 80) << "after its neighbour in the band, which lies band-relative";
 }
