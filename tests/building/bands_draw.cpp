@@ -428,3 +428,23 @@ TEST_F(Bands, OnAPagePrintedOnlyThroughASubreportABandThatDoesNotFitWaits)
     EXPECT_EQ(pagesStarted, 0);
     EXPECT_TRUE(Written(0).empty()) << "the subreport continues it on its next page";
 }
+
+TEST_F(Bands, ABandColumnRecordThatMovesToANewPageStartsARowThere)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 40, band_flag::kStretched);
+    data.View->Columns = 3;
+    data.View->ColumnWidth = 200;
+    data.View->ColumnGap = 20;
+    TfrMemoView& memo = AddMemo(data, 5, 0, 150, 40, "");
+    page->CurY = 940;
+    for (int lines : {1, 1, 4, 1}) {
+        memo.Memo = NumberedLines(lines);
+        data.Draw();
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;
+    for (int index : {0, 1}) {
+        for (const auto& view : Written(index))
+            places.emplace_back(view->Left, view->Top);
+    }
+    EXPECT_EQ(places, (std::vector<std::pair<std::int32_t, std::int32_t>>{{5, 940}, {225, 940}, {5, 0}, {225, 0}}));
+}
