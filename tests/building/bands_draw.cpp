@@ -21,6 +21,21 @@ std::vector<std::int32_t> Tops(const std::vector<std::unique_ptr<TfrView>>& view
     return tops;
 }
 
+// Three band columns 200 wide with gaps of 20; the text that gives each record its height.
+TfrMemoView& InThreeBandColumns(TfrBand& data)
+{
+    data.View->Columns = 3;
+    data.View->ColumnWidth = 200;
+    data.View->ColumnGap = 20;
+    data.Page->Objects.push_back(std::make_unique<TfrMemoView>());
+    auto* memo = static_cast<TfrMemoView*>(data.Page->Objects.back().get());
+    memo->SetBounds(5, 0, 150, data.Height);
+    memo->PreparedMode = 1;
+    memo->ParentBand = &data;
+    data.Objects.push_back(memo);
+    return *memo;
+}
+
 } // namespace
 
 TEST_F(Bands, ABandThatDoesNotFitMovesWholeToTheNextColumnThenTheNextPage)
@@ -134,10 +149,7 @@ TEST_F(Bands, AStretchedBandAdvancesByItsTallestTextAndStretchedObjectsReachItsB
 TEST_F(Bands, BandColumnsPlaceRecordsSideBySideAndTheNextRowBelowTheTallest)
 {
     TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 30, band_flag::kStretched);
-    data.View->Columns = 3;
-    data.View->ColumnWidth = 200;
-    data.View->ColumnGap = 20;
-    TfrMemoView& memo = AddMemo(data, 5, 0, 150, 30, "");
+    TfrMemoView& memo = InThreeBandColumns(data);
     const std::vector<int> lineCounts = {1, 4, 2, 1};
     for (int lines : lineCounts) {
         memo.Memo = NumberedLines(lines);
@@ -432,10 +444,7 @@ TEST_F(Bands, OnAPagePrintedOnlyThroughASubreportABandThatDoesNotFitWaits)
 TEST_F(Bands, ABandColumnRecordThatMovesToANewPageStartsARowThere)
 {
     TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 40, band_flag::kStretched);
-    data.View->Columns = 3;
-    data.View->ColumnWidth = 200;
-    data.View->ColumnGap = 20;
-    TfrMemoView& memo = AddMemo(data, 5, 0, 150, 40, "");
+    TfrMemoView& memo = InThreeBandColumns(data);
     page->CurY = 940;
     for (int lines : {1, 1, 4, 1}) {
         memo.Memo = NumberedLines(lines);
