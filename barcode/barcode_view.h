@@ -44,6 +44,9 @@ public:
     // digits-only symbology cannot encode leaves the fill and the frame alone; a code "0" (what a
     // failed evaluation gives) draws nothing. Other encoder errors propagate, the geometry restored.
     void Draw(Canvas& canvas) override;
+    // While a report is built (barcode_view_print.cpp): the code line evaluated when it is an
+    // expression ("0" when that fails), then the record; no band alignment.
+    void PrintToPage(Stream& stream) override;
 
     TfrBarcode Barcode;
     TfrBarcodeParams Params;

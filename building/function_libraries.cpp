@@ -53,8 +53,6 @@ constexpr char kAvgKind = 14;
 constexpr char kCountKind = 15;
 // Ends every field of an accumulator key.
 constexpr char kKeyFieldEnd = 1;
-// MIN's accumulator starts above every value.
-constexpr double kMinStart = 1e300;
 
 // The category and description texts (by string-table number) of what an expression can use.
 struct Description {
@@ -310,8 +308,9 @@ void TfrStdFunctionLibrary::Aggregate(char kind, const Variant& p1, const Varian
         // A cell of a cross-tab keeps its totals under the cross template's form of the key.
         if (active->Kind() != bkCrossFooter && active->HoldsCrossCells())
             bandPart = std::string("0") + kKeyFieldEnd + bandPart;
-        // MAX starts at 0 like SUM, as the band's reset after a footer does.
-        const Variant start = kind == kMinKind ? Variant(kMinStart) : Variant(0);
+        // MIN and MAX start with no value (the first record sets them), as the band's reset after a
+        // footer does; over no records they show nothing.
+        const Variant start = kind == kMinKind || kind == kMaxKind ? Variant::Null() : Variant(0);
         setup->SetTotal(AccumulatorKey(bandPart, kind, expression, flag), start);
         active->SetTotalsBand(setup);
         return;

@@ -302,9 +302,8 @@ void TfrReportValueLookup::EvaluateMemoExpression(TfrReport& report, const std::
 
 void TfrReportValueLookup::DoBeforePrint(TfrReport& report, StringList& memo, TfrView& view)
 {
-    if (auto* source = dynamic_cast<TfrDBDataSet*>(view.FieldDataSet)) {
-        TDataSet& dataSet = source->ResolveDataSet();
-        const TField* field = dataSet.FindField(view.DataFieldName);
+    if (TDataSet* dataSet = view.FieldDataSet) {
+        const TField* field = dataSet->FindField(view.DataFieldName);
         if (const auto* blob = dynamic_cast<const TBlobField*>(field); blob && IsBlobField(field)) {
             if (auto* picture = dynamic_cast<TfrPictureView*>(&view))
                 picture->LoadFromBlob(blob->IsNull() ? std::nullopt : std::optional(blob->Content()));

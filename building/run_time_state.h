@@ -3,38 +3,12 @@
 // they make of them. The band engine implements it and sets it in the engine's RunTimeState for the
 // time of a build; without one the counters read 0, the requests do nothing and aggregates give "0".
 #include "platform/variant.h"
+#include "report/band_frame.h"
 
 #include <cstdint>
 #include <string>
 
 class TDataSet;
-
-// Band kinds, as bands store them; bkNone is the last.
-enum TfrBandKind : std::uint8_t {
-    bkReportTitle = 0,
-    bkReportSummary = 1,
-    bkPageHeader = 2,
-    bkPageFooter = 3,
-    bkMasterHeader = 4,
-    bkMasterData = 5,
-    bkMasterFooter = 6,
-    bkDetailHeader = 7,
-    bkDetailData = 8,
-    bkDetailFooter = 9,
-    bkSubdetailHeader = 10,
-    bkSubdetailData = 11,
-    bkSubdetailFooter = 12,
-    bkOverlay = 13,
-    bkColumnHeader = 14,
-    bkColumnFooter = 15,
-    bkGroupHeader = 16,
-    bkGroupFooter = 17,
-    bkCrossHeader = 18,
-    bkCrossData = 19,
-    bkCrossFooter = 20,
-    bkChild = 21,
-    bkNone = 22,
-};
 
 // A run-time band as the aggregate functions see it: its kind and name, the band whose store holds
 // the running values it shows, and that store, keyed by the accumulator keys the functions build.

@@ -1,6 +1,9 @@
 #include "report/band_view.h"
 
+#include "building/data/report_dataset.h"
 #include "platform/codepage.h"
+#include "report/band_frame.h"
+#include "report/design_page.h"
 #include "report/properties.h"
 #include "report/engine.h"
 #include "report/stream_primitives.h"
@@ -69,6 +72,12 @@ constexpr int kPageFooter = 3;
 constexpr int kGroupHeader = 16;
 constexpr int kCrossData = 19;
 
+// The run-time band of a band object while a report is built; nullptr otherwise.
+TfrBandFrame* RunTimeBand(const TfrView& view)
+{
+    return Engine().RenderMode == rmPrint ? view.ParentBand : nullptr;
+}
+
 } // namespace
 
 void TfrBandView::BuildPropertyList()
@@ -135,14 +144,61 @@ void TfrBandView::AssignProperty(const std::string& name, const Variant& value)
     else if (key == "NEWCOLUMNAFTER")
         NewColumnAfter = value.ToInteger();
     AssignNamedFlag(kBandFlagNames, key, value);
+    if (TfrBandFrame* band = RunTimeBand(*this))
+        AssignRunTimeProperty(*band, key, value);
+}
+
+// Of the flags only Breaked reaches the run-time band: it keeps the copy it took at set-up.
+void TfrBandView::AssignRunTimeProperty(TfrBandFrame& band, const std::string& key, const Variant& value)
+{
+    if (key == "CHILDBAND") {
+        const TfrPage* page = Engine().ActivePage;
+        const TfrView* child = page ? page->FindObjectByName(ChildBand) : nullptr;
+        band.SetChildFrame(child ? child->ParentBand : nullptr);
+    } else if (key == "BREAKED") {
+        band.Breaked = value.ToBoolean();
+    } else if (key == "CONDITION") {
+        band.SetCondition(FormatText);
+    } else if (key == "LEFT") {
+        band.Left = value.ToInteger();
+    } else if (key == "TOP") {
+        band.Top = value.ToInteger();
+    } else if (key == "WIDTH") {
+        band.Width = value.ToInteger();
+    } else if (key == "HEIGHT") {
+        band.Height = value.ToInteger();
+    } else if (key == "VISIBLE") {
+        band.Visible = value.ToBoolean();
+    } else if (key == "DATASOURCE") {
+        band.ReleaseDataSets();
+        band.BindDataSource(value.ToString());
+    }
 }
 
 Variant TfrBandView::QueryProperty(const std::string& name)
 {
     const std::string key = UpperCase1251(name);
     Variant result = TfrView::QueryProperty(key);
+    if (const TfrBandFrame* band = RunTimeBand(*this)) {
+        const Variant place = QueryNamedInteger({
+            {"LEFT", band->Left},
+            {"TOP", band->Top},
+            {"WIDTH", band->Width},
+            {"HEIGHT", band->Height},
+        }, key);
+        if (!place.IsNull())
+            return place;
+        if (key == "VISIBLE")
+            return Variant(band->Visible);
+        if (key == "BREAKED")
+            return Variant(band->Breaked);
+    }
     if (!result.IsNull())
         return result;
+    if (key == "EOF") {
+        const TfrBandFrame* band = ParentBand;
+        return band && band->DataSet ? Variant(band->DataSet->Eof()) : Variant::Null();
+    }
     if (key == "CHILDBAND")
         return Variant(ChildBand);
     if (key == "MASTER")
@@ -161,6 +217,21 @@ Variant TfrBandView::QueryProperty(const std::string& name)
     if (!result.IsNull())
         return result;
     return Variant::Null();
+}
+
+void TfrBandView::CallMethod(const std::string& name, const Variant& p1, const Variant& p2, const Variant& p3,
+                             Variant& result)
+{
+    TfrView::CallMethod(name, p1, p2, p3, result);
+    TfrDataset* dataSet = ParentBand ? ParentBand->DataSet : nullptr;
+    if (dataSet == nullptr)
+        return;
+    if (name == "NEXT")
+        dataSet->Next();
+    else if (name == "PRIOR")
+        dataSet->Prior();
+    else if (name == "FIRST")
+        dataSet->First();
 }
 
 void TfrBandView::Draw(Canvas& canvas)

@@ -3,6 +3,8 @@
 // condition in FormatText; page building makes a run-time band from it.
 #include "report/view.h"
 
+class TfrBandFrame;
+
 #include <cstdint>
 #include <string>
 
@@ -29,11 +31,18 @@ public:
     void BuildPropertyList() override;
     void AssignProperty(const std::string& name, const Variant& value) override;
     Variant QueryProperty(const std::string& name) override;
+    // While a report is built, "NEXT", "PRIOR" and "FIRST" move the run-time band's dataset.
+    void CallMethod(const std::string& name, const Variant& p1, const Variant& p2, const Variant& p3,
+                    Variant& result) override;
 
     // Only a report designer shows bands. Without one a band is only aligned to the page (a
     // template's alignment pass draws aligned bands for that) and nothing is painted.
     void Draw(Canvas& canvas) override;
 
+private:
+    void AssignRunTimeProperty(TfrBandFrame& band, const std::string& key, const Variant& value);
+
+public:
     std::string ChildBand; // name of the child band (kind 21) output after this one
     std::string Master;    // group headers: the data band the group belongs to
     std::int32_t Columns = 1;

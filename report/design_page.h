@@ -84,6 +84,20 @@ public:
     QWidget* DialogHost = nullptr; // not owned
     StringList PageScript;
     std::uint8_t Visible = 1;
+
+    // While the page is built into prepared pages; report units. The band chains and the band log
+    // belong to the building engine.
+    bool SubreportOnly = false;    // printed only through a subreport object
+    bool BuildInitialised = false;
+    std::int32_t ColumnIndex = 0;  // 0-based page column being filled
+    std::int32_t ColumnTopY = 0;   // where every column of the current page starts
+    std::int32_t ColumnShiftX = 0; // where the current column starts
+    std::int32_t ColumnNo = 1;     // COLUMN#: the cross row being output
+    std::int32_t RecordNo = 1;     // CURRENT#: records output on the page's data levels
+    bool NoRepeatHeaders = false;
+    std::int32_t CurY = 0;         // the output position (CURY)
+    std::int32_t PageBottomY = 0;  // the lowest y bands may use on the current prepared page
+    std::int32_t PageNumber = 0;   // 1-based among the design pages
 };
 
 class TfrPages {

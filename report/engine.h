@@ -24,6 +24,7 @@ class TfrDataHost;
 class TfrLocale;
 class TfrReportValues;
 class TfrRunTimeState;
+class TfrBuildState;
 class TfrUserDialogs;
 class TfrPictureView;
 class TfrReportBuilder;
@@ -35,7 +36,7 @@ class TfrInterpretator;
 class TfrVariables;
 class TfrReport;
 class TfrPage;
-class TfrBand;
+class TfrBandFrame;
 class TfrView;
 
 enum TfrRenderMode : std::uint8_t { rmDesign = 0, rmPrint = 1 };
@@ -61,7 +62,7 @@ public:
     TfrReport* ActiveReport = nullptr;
     TfrReport* TopReport = nullptr;
     TfrPage* ActivePage = nullptr;
-    TfrBand* ActiveBand = nullptr;
+    TfrBandFrame* ActiveBand = nullptr; // the run-time band being output
     TfrView* ActiveObject = nullptr;
     TfrRenderMode RenderMode = rmDesign;
     bool SuppressDrawing = false;
@@ -86,6 +87,7 @@ public:
     Variant CurrentValue;
     std::string EvaluatingName;
     bool AggregateSetupMode = false;
+    TfrBandFrame* AggregateSetupBand = nullptr; // the data band whose footers are being registered
     double BuildStartDate = 0;
     double BuildStartTime = 0;
 
@@ -125,6 +127,9 @@ public:
     std::unique_ptr<TfrDataHost> DataHost;
     // Set by the band engine while it builds (not owned).
     TfrRunTimeState* RunTimeState = nullptr;
+    // The run-time structures of the design pages being built; set by the building engine for the
+    // time of a build (not owned).
+    TfrBuildState* BuildState = nullptr;
     // Installed by the viewer at start-up: the questions INPUT and MESSAGEBOX put to the user.
     std::unique_ptr<TfrUserDialogs> UserDialogs;
     // The export filters registered in this run (none in the program itself).

@@ -82,6 +82,19 @@ public:
     void CallMethod(const std::string& name, const Variant& p1, const Variant& p2, const Variant& p3,
                     Variant& result) override;
 
+    // Printing while a report is built (text_print.cpp). PrintToPage follows PrintPhase: in full it
+    // runs the print script, lets the report supply the text and expands brackets; measured, it writes
+    // the lines CalcHeight wrapped; in part, the lines that fit into Height, keeping the rest in
+    // ExpandedMemo for the next part.
+    void PrintToPage(Stream& stream) override;
+    // The height that shows the whole text (0 for an invisible object, an empty text or a suppressed
+    // repetition); leaves the object measured.
+    std::int32_t CalcHeight() override;
+    // The least height worth printing a part into: one line with the frame and gaps.
+    std::int32_t SingleLineHeight() override;
+    // What of Height is left below its last whole line.
+    std::int32_t LeftoverHeight() override;
+
     // Layout (text_layout.cpp). Text is wrapped once, at scale 1 on a 96-dpi measuring canvas, so
     // it breaks the same way at every zoom and on every printer.
     //
@@ -119,6 +132,10 @@ public:
     std::function<void(const TfrExportedTextLine&)> ExportTextLine;
 
 private:
+    // The highlight's font and fill when its condition holds; an error in the condition leaves it off.
+    void ApplyHighlight();
+    std::int32_t FontLinePitch();
+
     void DrawHorizontalLines();
     bool DrawHorizontalLine(std::string text); // false: stop, the line passes the clip bottom
     void DrawRotatedLines();

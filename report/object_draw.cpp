@@ -1,6 +1,7 @@
 // The drawing steps every report object shares: band alignment, scaling to the canvas and back,
 // the fill and the frame.
 #include "platform/rounding.h"
+#include "report/band_frame.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/object_draw.h"
@@ -43,10 +44,19 @@ TfrView* FindNeighbour(const TfrView& self, Side side)
     const TfrPage* page = AlignmentPage();
     if (!page)
         return nullptr;
+    // While a band is output its objects carry page positions and the others of bands band ones.
+    const TfrBandFrame* band = Engine().ActiveBand;
+    const auto onRow = [&](const TfrView& c) {
+        if (band == nullptr)
+            return c.Top == self.Top;
+        const bool inBand = c.ParentBand != nullptr && c.ParentBand->BandKind != bkNone;
+        const std::int64_t y = inBand ? std::int64_t{self.Top} - band->Top : self.Top;
+        return c.Top == y || (band->Stretched && c.Top == self.Top);
+    };
     TfrView* found = nullptr;
     for (const std::unique_ptr<TfrView>& candidate : page->Objects) {
         const TfrView& c = *candidate;
-        if (c.Top != self.Top || c.ObjectType == tcBandView)
+        if (!onRow(c) || c.ObjectType == tcBandView)
             continue;
         if (side == Side::Left) {
             if (c.Left < self.Left && c.BandAlign == baLeft && (!found || c.Left > found->Left))

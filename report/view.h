@@ -1,6 +1,7 @@
 #pragma once
 // TfrView: the base of every report object (position, flags, frame, fill, text lines, script, tag),
 // and the leading part of each object's record, which templates and prepared pages store alike.
+#include "building/script/coded_script.h"
 #include "platform/color.h"
 #include "platform/geometry.h"
 #include "platform/stream.h"
@@ -14,8 +15,8 @@
 
 class Canvas;
 class QRegion;
-class TfrBand;
-class TfrDataset;
+class TfrBandFrame;
+class TDataSet;
 class TfrXmlElement;
 
 // The class byte that starts an object's record in a page stream; readers dispatch on it.
@@ -123,7 +124,7 @@ public:
     // The area inside the frame lines on the canvas, right and bottom exclusive; set by ApplyScale.
     TRect DrawRect;
     StringList ExpandedMemo;  // the evaluated text lines, which prepared pages store
-    TfrDataset* FieldDataSet = nullptr; // not owned
+    TDataSet* FieldDataSet = nullptr; // the database dataset of DataFieldName; not owned
     std::string DataFieldName;
     // 0: the design record is used; 1: the prepared record (objects of prepared pages).
     std::uint8_t PreparedMode = 0;
@@ -159,8 +160,10 @@ public:
     std::string Tag;
     StringList Memo;
     StringList PrintScript;
+    // PrintScript compiled, while a report is built.
+    TfrCodedScript Script;
     std::uint8_t BandAlign = baNone;
-    TfrBand* ParentBand = nullptr; // not owned
+    TfrBandFrame* ParentBand = nullptr; // the run-time band it is output with; not owned
 
     // Drawing (object_draw.cpp). The caller sets ZoomX, ZoomY, ShiftX, ShiftY and ToPrinter, then
     // calls Draw. Every Draw follows one contract: PrepareDraw; the class's own changes to the
@@ -193,6 +196,13 @@ public:
     int ScaledRight = 0;
     int ScaledBottom = 0;
 
+    // Writes the object into a prepared page's stream while a report is built, its Left and Top
+    // already at their page places (view_print.cpp): before-print step, print script, Tag, band
+    // alignment, then the type code and the prepared record. Nothing when the script hides it.
+    virtual void PrintToPage(Stream& stream);
+    // Told when an object is written, for objects flagged as hook objects; nothing in any class here.
+    virtual void HookNotify(TfrView* written) { (void)written; }
+
     // Hands the object to the export filter of the engine's active report (export.cpp).
     virtual void ExportObject();
     // Fills element with the object's element of the XML report form (xml_form_objects.cpp): its
@@ -208,6 +218,18 @@ public:
                     Variant& result) override;
 
 protected:
+    // Printing steps shared by the classes' PrintToPage (view_print.cpp): the compiled print script,
+    // the report's before-print step on memo, the alignments to the band being output, and the type
+    // code, class name and prepared record.
+    void RunPrintScript();
+    void BeforePrint(StringList& memo);
+    // The steps before the record: prepared on canvas, ExpandedMemo from Memo through the report's
+    // before-print step, the print script, then the Tag's brackets expanded (its text kept in
+    // keptTag). False when the script left the object invisible: nothing is to be written.
+    bool BeginPrint(Canvas& canvas, std::string& keptTag);
+    void AlignToActiveBand();
+    void WritePrintedRecord(Stream& stream);
+
     void SetFlag(std::uint16_t bit, bool on) { Flags = on ? (Flags | bit) : (Flags & ~bit); }
     // The flag of flags named key := value as a Boolean; nothing when no entry has that name.
     void AssignNamedFlag(std::span<const NamedFlag> flags, const std::string& key, const Variant& value);

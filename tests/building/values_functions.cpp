@@ -248,7 +248,8 @@ TEST_F(ReportValues, AggregatesRegisterOnTheirDataBands)
     Evaluate("MAX([Amount], Band3)");
     ASSERT_EQ(detailData.Store.size(), 2u) << "a named band, any case; not another one";
     // Parameter texts are taken as written, blanks included.
-    EXPECT_EQ(Describe(detailData.Store.at(std::string("MasterFooter1\x01\x0C\x01[Amount]\x01") + " 1\x01")), "Double 1E300");
+    EXPECT_TRUE(detailData.Store.at(std::string("MasterFooter1\x01\x0C\x01[Amount]\x01") + " 1\x01").IsNull())
+        << "MIN starts with no value";
     EXPECT_EQ(Describe(detailData.Store.at(std::string("MasterFooter1\x01\x0F\x01") + "Band2\x01\x01")), "Integer 0");
 
     footer.CrossCells = true;

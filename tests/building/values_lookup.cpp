@@ -275,9 +275,7 @@ TEST_F(ReportValues, BeforePrintLoadsABlobFieldThenCallsTheReportsEvent)
     table->AddFieldDef("Notes", ftMemo);
     table->AppendRow({Variant("first\r\nsecond")});
     table->Open();
-    TfrDBDataSet source;
-    source.SetDataSet(table);
-    memo->FieldDataSet = &source;
+    memo->FieldDataSet = table;
     memo->DataFieldName = "Notes";
     std::vector<std::string> seen;
     report->OnBeforePrint = [&](StringList& lines, TfrView* view) { seen.push_back(view->Name + ":" + lines.front()); };
