@@ -75,6 +75,8 @@ public:
     const std::vector<std::uint8_t>& Data() const { return data_; }
     std::vector<std::uint8_t> TakeData();
     void Clear();
+    // Frees the room kept for later writes.
+    void ShrinkToFit() { data_.shrink_to_fit(); }
 
 private:
     std::vector<std::uint8_t> data_;

@@ -118,6 +118,9 @@ void TfrEMFPages::Insert(int index, const TfrPage& page)
 
 void TfrEMFPages::Add(const TfrPage& page)
 {
+    // The page filled so far is done with growing: its stream gives back what it held in reserve.
+    if (!pages_.empty() && pages_.back()->ObjectStream)
+        pages_.back()->ObjectStream->ShrinkToFit();
     Insert(Count(), page);
     TfrGlobals& engine = Engine();
     if (engine.ActiveReport && engine.ActiveReport->OnBeginPage)

@@ -218,3 +218,88 @@ TEST_F(Bands, DataSourcesBindByNameAndASimpleReportsMasterRunsOverItsDataset)
     EXPECT_EQ(engine.SharedParser->EvaluatePostfix(group.ConditionPostfix).ToInteger(), 3);
     data.ReleaseDataSets();
 }
+
+TEST_F(Bands, BandObjectsReachTheirRunTimeBandWhileBuilding)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    TfrBandView& view = *data.View;
+    view.AssignProperty("Left", Variant(5));
+    EXPECT_EQ(view.Left, 5);
+    EXPECT_EQ(data.Left, 5);
+    data.Top = 345; // while it is output
+    EXPECT_EQ(view.QueryProperty("Top").ToInteger(), 345) << "the run-time band's place";
+    view.AssignProperty("Breaked", Variant(true));
+    EXPECT_TRUE(data.Breaked);
+    view.AssignProperty("Visible", Variant(false));
+    EXPECT_FALSE(data.Visible);
+
+    EXPECT_TRUE(view.QueryProperty("EOF").IsNull()) << "no dataset";
+    view.AssignProperty("DataSource", Variant("1"));
+    ASSERT_NE(data.DataSet, nullptr);
+    Variant result;
+    view.CallMethod("FIRST", {}, {}, {}, result);
+    EXPECT_FALSE(view.QueryProperty("EOF").ToBoolean());
+    view.CallMethod("NEXT", {}, {}, {}, result);
+    EXPECT_TRUE(view.QueryProperty("EOF").ToBoolean());
+
+    TfrBand& child = AddBand(bkChild, "Child1", 300, 20);
+    view.AssignProperty("ChildBand", Variant("Child1"));
+    EXPECT_EQ(data.Child, &child);
+    view.AssignProperty("ChildBand", Variant("Nothing"));
+    EXPECT_EQ(data.Child, nullptr);
+    EXPECT_EQ(view.ChildBand, "Nothing");
+
+    TfrBand& group = AddBand(bkGroupHeader, "GroupHeader1", 50, 20);
+    group.View->AssignProperty("Condition", Variant("2 * 3"));
+    EXPECT_EQ(group.View->FormatText, "2 * 3");
+    EXPECT_EQ(engine.SharedParser->EvaluatePostfix(group.ConditionPostfix).ToInteger(), 6);
+    engine.RenderMode = rmDesign;
+    group.View->AssignProperty("Condition", Variant("7"));
+    view.AssignProperty("Left", Variant(9));
+    EXPECT_EQ(group.View->FormatText, "7");
+    EXPECT_EQ(engine.SharedParser->EvaluatePostfix(group.ConditionPostfix).ToInteger(), 6) << "not while designing";
+    EXPECT_EQ(data.Left, 5);
+    data.ReleaseDataSets();
+}
+
+TEST_F(Bands, AnExpressionErrorInAnObjectStopsTheBuildWithItsReport)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    AddMemo(data, 0, 0, 100, 20, "before");
+    TfrMemoView& failing = AddMemo(data, 100, 0, 100, 20, "[NOSUCHNAME]");
+    AddMemo(data, 200, 0, 100, 20, "after");
+    data.Draw();
+    EXPECT_TRUE(report->Terminated);
+    EXPECT_TRUE(engine.LoadErrorFlag);
+    EXPECT_NE(engine.ErrorText.find(failing.Name), std::string::npos);
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"before"})) << "nothing after the failing object";
+    EXPECT_EQ(failing.Left, 100) << "its place is given back";
+}
+
+TEST_F(Bands, TheFirstPassOfATwoPassBuildOnlyRunsTheObjectsScripts)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    TfrMemoView& memo = AddMemo(data, 0, 0, 100, 20, "row");
+    SetVariable("RUNS", Variant(0));
+    engine.SharedInterpreter->CompileScript(StringList{"RUNS := RUNS + 1"}, memo.Script, *engine.WrapBuffer);
+    engine.SuppressDrawing = true;
+    data.Draw();
+    memo.PrintPhase = ppMeasured;
+    data.Draw(); // a measured text has run its script already
+    engine.SuppressDrawing = false;
+    EXPECT_EQ(engine.ScriptVariables->GetValueByName("RUNS").ToInteger(), 1);
+    EXPECT_TRUE(Written(0).empty());
+    EXPECT_EQ(page->CurY, 40) << "the output position moves as in the final pass";
+}
+
+TEST_F(Bands, ABandScriptThatSetsCurYAfterANewPageKeepsItThere)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    AddMemo(data, 0, 0, 100, 20, "row");
+    engine.SharedInterpreter->CompileScript(StringList{"CURY := 300"}, data.Script, *engine.WrapBuffer);
+    data.Draw();
+    EXPECT_EQ(Tops(Written(0)), (std::vector<std::int32_t>{300}));
+    engine.SharedInterpreter->CompileScript(StringList{"begin NEWPAGE(0); CURY := 500 end"}, data.Script, *engine.WrapBuffer);
+    data.Draw();
+    EXPECT_EQ(Tops(Written(1)), (std::vector<std::int32_t>{500})) << "the position set before the new page";
+}

@@ -179,3 +179,26 @@ TEST_F(TextPrint, AHighlightAppliesWhileWritingAndIsUndoneAfter)
     memo->HighlightCondition = engine.SharedParser->ToPostfix("1 / 0").Bytes();
     EXPECT_NO_THROW(Print()) << "a failing condition leaves the highlight off";
 }
+
+TEST_F(TextPrint, AFullWidthTextTakesTheWidthOfACrossBandOnly)
+{
+    SetVariable("V", Variant("x"));
+    memo->BandAlign = baWidth;
+    band->Width = 333;
+    const auto written = [&](TfrBandKind kind) {
+        band->BandKind = kind;
+        MemoryStream stream;
+        stream.WriteU8(kCurrentStreamVersion);
+        memo->PrintToPage(stream);
+        stream.Seek(1);
+        engine.LoadedFormatVersion = kCurrentStreamVersion;
+        return ReadObject(stream, true);
+    };
+    const auto inCross = written(bkCrossData);
+    EXPECT_EQ(inCross->Width, 333);
+    EXPECT_EQ(inCross->BandAlign, baNone);
+    memo->Width = 200;
+    const auto inData = written(bkMasterData);
+    EXPECT_EQ(inData->Width, 200);
+    EXPECT_EQ(inData->BandAlign, baWidth) << "the page places it when the prepared page is drawn";
+}
