@@ -1,12 +1,15 @@
 #include "building/engine_start.h"
 
+#include "building/build_passes.h"
 #include "building/data/dictionary.h"
 #include "building/function_libraries.h"
+#include "building/page_build.h"
 #include "building/report_interpreter.h"
 #include "building/report_values.h"
 #include "building/run_band.h"
 #include "report/engine.h"
 #include "report/report.h"
+#include "report/user_dialogs.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -28,6 +31,12 @@ void StartBuildingEngine(TfrGlobals& engine)
         report->DataDictionary->Variables.SetValueByName(name, value);
         return true;
     };
+    interpreter->Hooks.SetModalResult = [&engine](TfrPage& page, std::int32_t result) {
+        TfrPageBuild* build = engine.BuildState ? engine.BuildState->FindPage(&page) : nullptr;
+        if (build != nullptr && build->DialogForm)
+            build->DialogForm->SetModalResult(result);
+    };
     ConnectBandHooks(*interpreter, engine);
     engine.SharedInterpreter = std::move(interpreter);
+    InstallReportBuilder(engine);
 }

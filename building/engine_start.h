@@ -6,5 +6,6 @@ class TfrGlobals;
 // Registers the standard and the database function libraries (their descriptions go to the
 // function catalogue), installs the report values and the dictionaries' data host, and puts the
 // report's interpreter in the place of the plain one, letting window messages run while long
-// scripts and PROGRESS texts go on and storing assignments to dictionary names in the dictionary.
+// scripts and PROGRESS texts go on and storing assignments to dictionary names in the dictionary;
+// last the report builder, which builds prepared pages from templates.
 void StartBuildingEngine(TfrGlobals& engine);

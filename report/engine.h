@@ -24,6 +24,7 @@ class TfrDataHost;
 class TfrLocale;
 class TfrReportValues;
 class TfrRunTimeState;
+class TfrBuildState;
 class TfrUserDialogs;
 class TfrPictureView;
 class TfrReportBuilder;
@@ -126,6 +127,9 @@ public:
     std::unique_ptr<TfrDataHost> DataHost;
     // Set by the band engine while it builds (not owned).
     TfrRunTimeState* RunTimeState = nullptr;
+    // The run-time structures of the design pages being built; set by the building engine for the
+    // time of a build (not owned).
+    TfrBuildState* BuildState = nullptr;
     // Installed by the viewer at start-up: the questions INPUT and MESSAGEBOX put to the user.
     std::unique_ptr<TfrUserDialogs> UserDialogs;
     // The export filters registered in this run (none in the program itself).

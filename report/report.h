@@ -148,6 +148,8 @@ public:
     bool FinalPass = false;
     TfrPage* CurrentDesignPage = nullptr;
     bool SavedDoublePass = false;
+    // Called once before the report pages of a build are prepared; nothing in the program sets it.
+    std::function<void()> BuildStartHook;
     std::string FileName;
     std::uint8_t InfoMarker = 0;
     // Set by whoever starts long work: the text before the page number in the progress window.
@@ -184,4 +186,14 @@ private:
     TfrPreviewPane* preview_ = nullptr;
     TfrDataset* dataset_ = nullptr;
     QMetaObject::Connection datasetWatch_;
+};
+
+// Several reports built one after another into one set of prepared pages; a member whose first page
+// continues the previous page does so only on the same paper and orientation.
+class TfrCompositeReport : public TfrReport {
+public:
+    using TfrReport::TfrReport;
+
+    // The member reports in build order (not owned).
+    std::vector<TfrReport*> ReportList;
 };

@@ -1,9 +1,12 @@
 #pragma once
 // The two questions an expression may put to the user while a report is built (INPUT and
-// MESSAGEBOX). The viewer installs the program's dialogs at start-up; without them (a program or test
-// with no windows) no question is shown.
+// MESSAGEBOX), and the forms dialog pages are shown in. The viewer installs the program's dialogs at
+// start-up; without them (a program or test with no windows) no question and no form is shown.
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class QWidget;
 
 // Buttons, icons and default buttons of a message box, as their flags combine them.
 namespace message_box_flag {
@@ -36,6 +39,23 @@ enum TfrMessageBoxAnswer : std::int32_t {
     idNo = 7,
 };
 
+// The window of a dialog page while its report is built. Modal results: 0 none yet, 1 OK, 2 Cancel.
+class TfrDialogPageForm {
+public:
+    virtual ~TfrDialogPageForm() = default;
+
+    // The widget the page's controls are placed on.
+    virtual QWidget* Host() = 0;
+    // Border style (3 fixed, 2 resizable), caption (program code page), colour as objects store it,
+    // bounds, and position (0 as designed, 4 centred on the screen).
+    virtual void Configure(std::uint8_t borderStyle, const std::string& caption, std::int32_t color, int left,
+                           int top, int width, int height, std::uint8_t position) = 0;
+    virtual std::int32_t ModalResult() const = 0;
+    virtual void SetModalResult(std::int32_t result) = 0;
+    // Shows the form modally, the progress window hidden meanwhile; the result it closed with.
+    virtual std::int32_t ShowModal() = 0;
+};
+
 class TfrUserDialogs {
 public:
     virtual ~TfrUserDialogs() = default;
@@ -46,4 +66,6 @@ public:
     // The pressed button.
     virtual TfrMessageBoxAnswer MessageBox(const std::string& text, const std::string& caption,
                                            std::int32_t flags) = 0;
+    // A new form for a dialog page; nullptr where no form can be shown.
+    virtual std::unique_ptr<TfrDialogPageForm> CreateDialogPageForm() { return nullptr; }
 };

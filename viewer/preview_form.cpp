@@ -725,8 +725,17 @@ void TfrPreviewForm::PrintBtnClick()
     TfrViewerServices* viewer = Engine().ViewerServices.get();
     if (!viewer)
         return;
+    TfrPrinter& printer = *Engine().ReportPrinter;
+    const int printerBefore = printer.PrinterIndex;
     if (Report->ShowPrintDialog && !viewer->AskPrintChoice(*Report, CurrentPage, Pages->Count(), choice))
         return;
+    if (Report->RebuildPrinter && printer.PrinterIndex != printerBefore && CanRebuildPages()) {
+        // Pages laid out for another printer's paper are built again before they print; the pages
+        // shown stay, and nothing prints, when that fails.
+        if (!Report->SwitchPrinter(printerBefore, printer.PrinterIndex) || !Report->BuildFromTemplate())
+            return;
+        TakePages(Report);
+    }
     // The pages come back whether the job succeeds or not, so that the pane never ends up empty.
     WithPagesReturned([&](TfrReport& report) { viewer->PrintPrepared(report, choice); });
 }

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "report/engine.h"
 #include "report/user_dialogs.h"
+#include "viewer/dialog_page_form.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -84,6 +85,11 @@ public:
                 return button.Answer;
         // Closed without a button: the box's cancel answer, as Esc gives it.
         return buttons.size() > 1 ? idCancel : idOk;
+    }
+
+    std::unique_ptr<TfrDialogPageForm> CreateDialogPageForm() override
+    {
+        return std::make_unique<TfrDialogPageWindow>();
     }
 };
 

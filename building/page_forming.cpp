@@ -1,0 +1,430 @@
+// Forming prepared pages from a design page that has its run-time bands: the page script, the first
+// page (or the rest of the last one), title and headers, the data levels with their groups, summary
+// and page footers; new columns and pages with the bands at their edges; the band log of pages that
+// are printed through subreports.
+#include "building/page_build.h"
+
+#include "building/data/report_dataset.h"
+#include "building/script/parser.h"
+#include "platform/codepage.h"
+#include "report/band_view.h"
+#include "report/design_page.h"
+#include "report/memo.h"
+#include "report/report.h"
+
+#include <exception>
+
+namespace {
+
+bool HasFlag(const TfrBand* band, std::uint16_t flag)
+{
+    return band != nullptr && (band->Flags & flag) != 0;
+}
+
+void FireEndPage(TfrGlobals& engine, int pageNo)
+{
+    TfrReport* active = engine.ActiveReport;
+    if (active != nullptr && active->OnEndPage)
+        active->OnEndPage(pageNo);
+    TfrReport* top = engine.TopReport;
+    if (top != nullptr && top != active && top->OnEndPage)
+        top->OnEndPage(pageNo);
+}
+
+} // namespace
+
+// ---- a design page ----
+
+void TfrPageBuild::BuildPreparedPages()
+{
+    TfrGlobals& engine = engine_;
+    TfrReport& active = engine.ActiveReport != nullptr ? *engine.ActiveReport : TopReport();
+    TfrEMFPages& prepared = *TopReport().PreparedPages;
+    queue_.clear();
+    if (!active.PrintIfEmpty && PageIsEmpty()) {
+        if (engine.AppendToPrevious)
+            engine.PreparedPageNo += 1;
+        return;
+    }
+    Design.NoRepeatHeaders = false;
+    const bool direct = OutputMode == omDirect;
+    const bool manual = static_cast<bool>(active.OnManualBuild);
+    if (direct) {
+        RunPageScript();
+        if (engine.AppendToPrevious && engine.LastCurY == engine.LastPageBottomY) {
+            // The last page is full: this one starts a page of its own.
+            engine.AppendToPrevious = false;
+            engine.LastFooterPrinted = false;
+            engine.PreparedPageNo = prepared.Count();
+        }
+        Design.PageBottomY =
+            engine.AppendToPrevious && engine.LastFooterPrinted ? engine.LastPageBottomY : ContentBottom();
+        Design.ColumnIndex = 0;
+        Design.ColumnShiftX = ContentLeft();
+        if (!engine.AppendToPrevious) {
+            prepared.Add(Design);
+            Design.CurY = ContentTop();
+            OutputBand(Chain(bkOverlay));
+            OutputBand(Chain(bkNone));
+        } else {
+            Design.CurY = engine.LastCurY;
+        }
+        const std::int32_t firstPage = engine.PreparedPageNo;
+        if (!manual)
+            OutputBand(Chain(bkReportTitle));
+        if (engine.PreparedPageNo == firstPage) {
+            if (BandIsUsable(Chain(bkPageHeader)) && HasFlag(Chain(bkPageHeader), band_flag::kOnFirstPage))
+                OutputBand(Chain(bkPageHeader));
+            OutputBand(Chain(bkColumnHeader));
+        }
+    }
+    if (!manual) {
+        maxLevel_ = 1;
+        for (int level = 1; level <= 3; ++level) {
+            if (BandIsUsable(Chain(kDataLevels[static_cast<std::size_t>(level - 1)].Data)))
+                maxLevel_ = level;
+        }
+        RunDataLevel(1);
+    }
+    if (direct) {
+        if (!manual) {
+            Design.NoRepeatHeaders = true;
+            TfrBand* columnFooter = Chain(bkColumnFooter);
+            OutputBand(columnFooter);
+            // The summary may use the room kept for the column footer.
+            const std::int32_t footerHeight = columnFooter->Height;
+            columnFooter->Height = 0;
+            OutputBand(Chain(bkReportSummary));
+            columnFooter->Height = footerHeight;
+            Design.NoRepeatHeaders = false;
+        } else {
+            active.OnManualBuild(&Design);
+        }
+        engine.LastCurY = Design.CurY;
+        engine.LastPageBottomY = Design.PageBottomY;
+        if (Design.ColumnIndex > 0)
+            engine.LastCurY = ContentBottom();
+        Design.ColumnIndex = 0;
+        Design.ColumnShiftX = ContentLeft();
+        const std::int32_t lastPage = engine.PreparedPageNo;
+        engine.LastFooterPrinted = false;
+        TfrBand* pageFooter = Chain(bkPageFooter);
+        if (!manual && ((engine.PreparedPageNo == 0 && HasFlag(pageFooter, band_flag::kOnFirstPage)) ||
+                        HasFlag(pageFooter, band_flag::kOnLastPage))) {
+            const std::uint16_t flags = pageFooter->Flags;
+            pageFooter->Flags |= band_flag::kOnFirstPage;
+            engine.LastFooterPrinted = BandIsUsable(pageFooter);
+            if (engine.LastFooterPrinted)
+                OutputPageFooters();
+            pageFooter->Flags = flags;
+        }
+        // The page footers have ended every page they were output on; otherwise the last page ends
+        // here.
+        if (!engine.LastFooterPrinted)
+            FireEndPage(engine, lastPage);
+        engine.PreparedPageNo = lastPage + 1;
+    }
+    lastOutputBand_ = nullptr;
+}
+
+bool TfrPageBuild::PageIsEmpty()
+{
+    TfrBand* master = Chain(bkMasterData);
+    if (master == nullptr || master->DataSet == nullptr)
+        return true;
+    try {
+        master->DataSet->First();
+        return master->DataSet->Eof();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+// ---- data levels ----
+
+void TfrPageBuild::RunDataLevel(int level)
+{
+    const TfrDataLevelKinds& kinds = kDataLevels[static_cast<std::size_t>(level - 1)];
+    const bool direct = OutputMode == omDirect;
+    for (TfrBand* band = Chain(kinds.Data); band != nullptr; band = band->NextBand) {
+        // A band without its own dataset is output together with the band before it.
+        if (band->DataSet == nullptr)
+            continue;
+        TfrDataset& dataSet = *band->DataSet;
+        dataSet.First();
+        if (direct) {
+            ResetLineNo(band, 1);
+            band->LineThroughNo = 1;
+        } else {
+            LogBandAction(band, blFirstRecord);
+        }
+        for (TfrBand* group = band->FirstGroup; group != nullptr; group = group->InnerGroup) {
+            ResetLineNo(group, 0);
+            group->LineThroughNo = 0;
+        }
+        if (dataSet.Eof())
+            continue;
+        QueueGroupHeaders(band->FirstGroup);
+        QueueBand(band->HeaderBand);
+        if (band->FooterBand != nullptr)
+            band->FooterBand->ResetAggregates();
+        while (!dataSet.Eof()) {
+            if (Terminated())
+                break;
+            QueueBand(band);
+            if (band->PrintIfSubsetEmpty)
+                FlushQueue();
+            bool printed = true;
+            if (level < maxLevel_) {
+                RunDataLevel(level + 1);
+                // The lower level output nothing for this record.
+                if (!queue_.empty()) {
+                    if (band->PrintIfSubsetEmpty) {
+                        FlushQueue();
+                    } else {
+                        queue_.pop_back();
+                        printed = false;
+                    }
+                }
+            } else {
+                FlushQueue();
+            }
+            dataSet.Next();
+            if (band->FirstGroup != nullptr)
+                BreakGroups(*band, dataSet);
+            if (!direct) {
+                LogBandAction(band, blNextRecord);
+            } else if (printed) {
+                ++Design.RecordNo;
+                ++band->LineThroughNo;
+                ++band->LineNo;
+                if (!dataSet.Eof() && band->FormNewPage && band->Visible)
+                    AdvancePage();
+            }
+            if (Terminated())
+                break;
+        }
+        // A footer whose records were all withheld is withheld too.
+        if (queue_.empty())
+            OutputBand(band->FooterBand);
+        else
+            queue_.pop_back();
+    }
+}
+
+bool TfrPageBuild::GroupChanged(TfrBand& group, TfrDataset& dataset)
+{
+    if (dataset.Eof() || group.GroupValue.IsEmpty())
+        return true;
+    try {
+        return engine_.SharedParser->EvaluatePostfix(group.ConditionPostfix) != group.GroupValue;
+    } catch (const std::exception&) {
+        // Values that cannot be compared are different values.
+        return true;
+    }
+}
+
+void TfrPageBuild::BreakGroups(TfrBand& dataBand, TfrDataset& dataset)
+{
+    TfrBand* changed = dataBand.FirstGroup;
+    while (changed != nullptr && !GroupChanged(*changed, dataset))
+        changed = changed->InnerGroup;
+    if (changed == nullptr)
+        return;
+    const bool atEnd = dataset.Eof();
+    bool steppedBack = false;
+    if (!atEnd) {
+        // The footers show the last record of the group that ends.
+        try {
+            dataset.Prior();
+            steppedBack = true;
+        } catch (const std::exception&) {
+            steppedBack = false;
+        }
+    }
+    for (TfrBand* group = dataBand.LastGroup; group != nullptr && group != changed; group = group->OuterGroup) {
+        QueueBand(group->FooterBand);
+        ResetLineNo(group, 0);
+        if (group->FooterBand != nullptr)
+            ResetLineNo(group->FooterBand, 0);
+    }
+    QueueBand(changed->FooterBand);
+    FlushQueue();
+    if (atEnd)
+        return;
+    if (steppedBack)
+        dataset.Next();
+    if (changed->FormNewPage && changed->Visible)
+        AdvancePage();
+    QueueGroupHeaders(changed);
+    ResetLineNo(&dataBand, 0);
+}
+
+// ---- the band queue ----
+
+void TfrPageBuild::QueueBand(TfrBand* band)
+{
+    if (band != nullptr)
+        queue_.push_back(band);
+}
+
+void TfrPageBuild::FlushQueue()
+{
+    std::vector<TfrBand*> waiting;
+    waiting.swap(queue_);
+    for (TfrBand* band : waiting) {
+        if (BandIsUsable(band))
+            OutputBand(band);
+    }
+}
+
+void TfrPageBuild::QueueGroupHeaders(TfrBand* group)
+{
+    // A group header's LINE# counts the groups.
+    for (; group != nullptr; group = group->InnerGroup) {
+        ++group->LineNo;
+        ++group->LineThroughNo;
+        QueueBand(group);
+    }
+}
+
+// ---- output of bands, columns and pages ----
+
+void TfrPageBuild::OutputBand(TfrBand* band)
+{
+    if (band == nullptr)
+        return;
+    if (OutputMode == omLog)
+        LogBandAction(band, blOutputBand);
+    else
+        band->Draw();
+}
+
+void TfrPageBuild::OutputBandByName(const std::string& name)
+{
+    for (TfrBand* head : BandChains) {
+        for (TfrBand* band = head; band != nullptr; band = band->NextBand) {
+            if (band->View != nullptr && SameText1251(band->View->Name, name)) {
+                band->Draw();
+                return;
+            }
+        }
+    }
+}
+
+void TfrPageBuild::AdvancePage()
+{
+    TfrGlobals& engine = engine_;
+    if (engine.ActiveReport != nullptr)
+        engine.ActiveReport->DoProgress(engine.PreparedPageNo + 1);
+    if (!Design.NoRepeatHeaders)
+        OutputBand(Chain(bkColumnFooter));
+    OutputPageFooters();
+    Design.PageBottomY = ContentBottom();
+    TopReport().PreparedPages->Add(Design);
+    engine.AppendToPrevious = false;
+    OutputBand(Chain(bkOverlay));
+    Design.CurY = ContentTop();
+    OutputBand(Chain(bkPageHeader));
+    OutputBand(Chain(bkColumnHeader));
+}
+
+void TfrPageBuild::AdvanceColumn(TfrBand& band)
+{
+    if (Design.ColumnIndex < Design.Columns - 1) {
+        OutputBand(Chain(bkColumnFooter));
+        ++Design.ColumnIndex;
+        Design.ColumnShiftX += Design.ColumnWidth + Design.ColumnGap;
+        Design.CurY = Design.ColumnTopY;
+        OutputBand(Chain(bkColumnHeader));
+    } else {
+        AdvancePage();
+    }
+    // Repeated group headers keep their running values.
+    for (TfrBand* group = Chain(bkGroupHeader); group != nullptr && group != &band; group = group->NextBand) {
+        group->KeepAggregates = true;
+        if (HasFlag(group, band_flag::kRepeatHeader) && !Design.NoRepeatHeaders)
+            OutputBand(group);
+        group->KeepAggregates = false;
+    }
+    if (IsDataBandKind(band.BandKind) && HasFlag(band.HeaderBand, band_flag::kRepeatHeader))
+        OutputBand(band.HeaderBand);
+}
+
+void TfrPageBuild::OutputPageFooters()
+{
+    TfrGlobals& engine = engine_;
+    TfrEMFPages& prepared = *TopReport().PreparedPages;
+    Design.ColumnIndex = 0;
+    Design.ColumnShiftX = ContentLeft();
+    TfrBand* footer = Chain(bkPageFooter);
+    if (engine.PreparedPageNo != 0 || HasFlag(footer, band_flag::kOnFirstPage)) {
+        for (; engine.PreparedPageNo < prepared.Count(); ++engine.PreparedPageNo) {
+            // That page's footer came from the design page before.
+            if (engine.AppendToPrevious && engine.LastFooterPrinted)
+                continue;
+            FireEndPage(engine, engine.PreparedPageNo);
+            OutputBand(footer);
+        }
+    }
+    engine.PreparedPageNo = prepared.Count();
+}
+
+void TfrPageBuild::ResetLineNo(TfrBand* band, std::int32_t n)
+{
+    if (band == nullptr)
+        return;
+    band->LineNo = n;
+    // Suppressed repeated values start over.
+    for (TfrView* object : band->Objects) {
+        if (auto* memo = dynamic_cast<TfrMemoView*>(object))
+            memo->LastPrintedText.clear();
+    }
+}
+
+// ---- the band log ----
+
+void TfrPageBuild::LogBandAction(TfrBand* band, std::uint8_t action)
+{
+    BandLog.push_back({band, action});
+}
+
+void TfrPageBuild::ClearBandLog()
+{
+    BandLog.clear();
+    ReplayPosition = 0;
+}
+
+bool TfrPageBuild::ReplayBandLog()
+{
+    while (static_cast<std::size_t>(ReplayPosition) < BandLog.size()) {
+        const TfrBandLogEntry entry = BandLog[static_cast<std::size_t>(ReplayPosition)];
+        switch (entry.Action) {
+        case blOutputBand:
+            // A band that does not fit, or whose subreports go on, is tried again on the next page.
+            if (PendingSubreportBand != nullptr) {
+                RunSubReports(*PendingSubreportBand, static_cast<std::size_t>(PendingSubreportBand->FirstSubreportIndex));
+                if (PendingSubreportBand != nullptr)
+                    return true;
+            } else if (entry.Band->Draw()) {
+                return true;
+            }
+            break;
+        case blFirstRecord:
+            if (entry.Band->DataSet != nullptr)
+                entry.Band->DataSet->First();
+            ResetLineNo(entry.Band, 1);
+            break;
+        case blNextRecord:
+            if (entry.Band->DataSet != nullptr)
+                entry.Band->DataSet->Next();
+            ++Design.RecordNo;
+            ++entry.Band->LineThroughNo;
+            ++entry.Band->LineNo;
+            break;
+        default: break;
+        }
+        ++ReplayPosition;
+    }
+    return false;
+}
