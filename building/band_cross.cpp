@@ -4,7 +4,6 @@
 #include "building/report_values.h"
 #include "building/run_band.h"
 #include "building/script/interpreter.h"
-#include "platform/codepage.h"
 #include "report/band_view.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -18,11 +17,6 @@
 #include <stdexcept>
 
 namespace {
-
-// A band object keeps its kind in the low seven bits of FrameTyp.
-constexpr std::uint16_t kBandKindBits = 0x7F;
-
-constexpr TfrBandKind kCrossKinds[] = {bkCrossHeader, bkCrossData, bkCrossFooter};
 
 std::int32_t Clamp(std::int64_t value)
 {
@@ -219,110 +213,7 @@ void CrossRowOutput::AddPreparedPage()
         report->DoProgress(engine_.PreparedPageNo);
 }
 
-// The dataset of a row band's cross rows. A row count would be the band's own dataset, which the
-// band cannot take over yet: such an entry is left out.
-void BindCrossRows(TfrBand& band, const std::string& name)
-{
-    TfrReport* report = Engine().ActiveReport;
-    TfrDataset* found = nullptr;
-    bool isVirtual = false;
-    DataSetByName(report ? report->parent() : nullptr, name, found, isVirtual);
-    if (isVirtual) {
-        delete found;
-        return;
-    }
-    if (found) {
-        if (band.CrossDataSet)
-            band.CrossDataSet->EndPass();
-        band.CrossDataSet = found;
-        band.CrossDataSetIsVirtual = false;
-    }
-}
-
 } // namespace
-
-void ConfigureCrossBands(TfrBandHost& host, const std::vector<TfrView*>& objects)
-{
-    for (TfrView* object : objects) {
-        auto* view = dynamic_cast<TfrBandView*>(object);
-        if (view == nullptr || !IsCrossBandKind(view->FrameTyp & kBandKindBits))
-            continue;
-        TfrBand* band = host.FirstBand(static_cast<TfrBandKind>(view->FrameTyp & kBandKindBits));
-        if (band == nullptr)
-            continue;
-        // A later band object of the kind replaces what an earlier one set up.
-        if (band->View)
-            band->ReleaseDataSets();
-        band->Memo = view->Memo;
-        band->Script = view->Script;
-        band->Left = view->Left;
-        band->Width = view->Width;
-        band->BindDataSource(view->FormatText);
-        band->View = view;
-        band->Flags = view->Flags;
-        band->Visible = view->Visible != 0;
-        band->BandName = view->Name;
-        view->ParentBand = band;
-    }
-}
-
-void CollectCrossCells(TfrBandHost& host, const std::vector<TfrView*>& candidates)
-{
-    for (TfrBandKind kind : kCrossKinds) {
-        TfrBand* band = host.FirstBand(kind);
-        if (band == nullptr || band->View == nullptr)
-            continue;
-        const std::int64_t left = band->Left;
-        const std::int64_t right = left + band->Width;
-        for (TfrView* view : candidates) {
-            if (view->ParentBand != nullptr || view->Left < left || std::int64_t{view->Left} + view->Width > right)
-                continue;
-            view->Left = Clamp(std::int64_t{view->Left} - left);
-            view->ParentBand = band;
-            band->Objects.push_back(view);
-        }
-    }
-}
-
-bool IsCrossCell(const TfrView& view) { return view.ParentBand && IsCrossBandKind(view.ParentBand->BandKind); }
-
-void FinishCrossSetUp(TfrBandHost& host)
-{
-    for (int kind = 0; kind < kBandKindCount; ++kind) {
-        for (TfrBand* band = host.FirstBand(static_cast<TfrBandKind>(kind)); band; band = band->NextBand)
-            band->HasCrossCells = HoldsCrossCells(*band);
-    }
-    TfrBand* crossData = host.FirstBand(bkCrossData);
-    if (crossData == nullptr || !crossData->IsUsable())
-        return;
-    for (const auto& [bandName, dataSetName] : ParseCrossDataList(crossData->View->FormatText)) {
-        for (int kind = bkMasterHeader; kind <= bkChild; ++kind) {
-            for (TfrBand* band = host.FirstBand(static_cast<TfrBandKind>(kind)); band; band = band->NextBand) {
-                if (band->View && SameText1251(band->View->Name, bandName))
-                    BindCrossRows(*band, dataSetName);
-            }
-        }
-    }
-}
-
-std::vector<std::pair<std::string, std::string>> ParseCrossDataList(const std::string& text)
-{
-    std::vector<std::pair<std::string, std::string>> entries;
-    if (text.find(';') == std::string::npos)
-        return entries;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t equals = text.find('=', start);
-        if (equals == std::string::npos)
-            break;
-        const std::size_t end = text.find(';', equals + 1);
-        if (end == std::string::npos)
-            break;
-        entries.emplace_back(text.substr(start, equals - start), text.substr(equals + 1, end - equals - 1));
-        start = end + 1;
-    }
-    return entries;
-}
 
 bool HoldsCrossCells(const TfrBand& band)
 {

@@ -9,32 +9,8 @@
 #include "report/band_frame.h"
 
 #include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
 
 class TfrBand;
-class TfrBandHost;
-class TfrBandView;
-class TfrView;
-
-// Setting up a page's cross bands, in the order the page's set-up calls them.
-//
-// Configures the chain head of each cross kind from the band objects of that kind among objects, in
-// their order, so that the last of a kind is the one that counts; their scripts are compiled already.
-void ConfigureCrossBands(TfrBandHost& host, const std::vector<TfrView*>& objects);
-// Makes every object of candidates (those not yet given to a band) that lies wholly inside a
-// configured cross band's strip a cell of that band (the first strip it fits, by kind).
-void CollectCrossCells(TfrBandHost& host, const std::vector<TfrView*>& candidates);
-// True for a cell of a cross band: the horizontal band that contains its top takes it as well.
-bool IsCrossCell(const TfrView& view);
-// After all objects went to their bands: marks the bands that hold cells, and gives the row bands
-// that the cross-data band object's list names their datasets of cross rows.
-void FinishCrossSetUp(TfrBandHost& host);
-
-// The cross-data band object's list of row bands and the datasets of their cross rows: entries
-// "band=dataset;", a trailing part without "=" or ";" left out. Empty for a text without ";".
-std::vector<std::pair<std::string, std::string>> ParseCrossDataList(const std::string& text);
 
 // True when an object of the band's objects belongs to another band.
 bool HoldsCrossCells(const TfrBand& band);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using PlacedTexts = std::vector<Placed>;
+using PlacedTexts = std::vector<PlacedText>;
 
 } // namespace
 
@@ -36,8 +36,8 @@ TEST_F(Cross, CellsGoOnTheFollowingPagesFromTheLeftEdgeAndTheNextRowStartsOnItsO
 
     DrawRow(row, 320);
     EXPECT_EQ(PageCount(), 3) << "pages made ahead serve the next row";
-    EXPECT_EQ(PlacedOn(1).back(), (Placed{"11", 150, 320}));
-    EXPECT_EQ(PlacedOn(2).back(), (Placed{"12", 0, 320}));
+    EXPECT_EQ(PlacedOn(1).back(), (PlacedText{"11", 150, 320}));
+    EXPECT_EQ(PlacedOn(2).back(), (PlacedText{"12", 0, 320}));
 }
 
 TEST_F(Cross, APageHeaderGoesOnMadePagesOnlyWithOnFirstPageOrForARowAfterTheFirstPage)

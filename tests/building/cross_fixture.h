@@ -3,21 +3,9 @@
 // strips of the page, cells in a cross band and a row band at once, and datasets of cross rows.
 #include "building/band_cross.h"
 #include "tests/building/bands_fixture.h"
+#include "tests/building/placed_text.h"
 
 #include <algorithm>
-
-// A text written onto a prepared page and where it went.
-struct Placed {
-    std::string text;
-    std::int32_t left;
-    std::int32_t top;
-    bool operator==(const Placed&) const = default;
-};
-
-inline void PrintTo(const Placed& placed, std::ostream* out)
-{
-    *out << "{" << placed.text << " @" << placed.left << "," << placed.top << "}";
-}
 
 class Cross : public Bands {
 protected:
@@ -72,9 +60,9 @@ protected:
     }
 
     // Text and place of every object written onto prepared page index.
-    std::vector<Placed> PlacedOn(int index)
+    std::vector<PlacedText> PlacedOn(int index)
     {
-        std::vector<Placed> placed;
+        std::vector<PlacedText> placed;
         const std::vector<std::string> texts = Texts(index);
         const auto& views = Written(index);
         for (std::size_t i = 0; i < views.size(); ++i)
