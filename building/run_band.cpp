@@ -75,7 +75,15 @@ TfrBand::TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host)
 {
 }
 
-TfrBand::~TfrBand() { ReleaseDataSets(); }
+TfrBand::~TfrBand()
+{
+    ReleaseDataSets();
+    // Nothing that outlives the build may point at it.
+    if (engine_.ActiveBand == this)
+        engine_.ActiveBand = nullptr;
+    if (engine_.AggregateSetupBand == this)
+        engine_.AggregateSetupBand = nullptr;
+}
 
 bool TfrBand::IsUsable() const { return View != nullptr || (BandKind == bkNone && !Objects.empty()); }
 
@@ -112,12 +120,10 @@ void TfrBand::BindDataSource(const std::string& source)
         TfrDataset* found = nullptr;
         bool isVirtual = false;
         DataSetByName(report ? report->parent() : nullptr, source, found, isVirtual);
-        if (found) {
-            DataSet = found;
-            DataSetIsVirtual = isVirtual;
-            if (isVirtual)
-                ownedDataSet_.reset(found);
-        }
+        DataSet = found;
+        DataSetIsVirtual = found != nullptr && isVirtual;
+        if (DataSetIsVirtual)
+            ownedDataSet_.reset(found);
     }
     if (BandKind == bkMasterData && DataSet == nullptr && report && report->ReportType == rtSimple)
         DataSet = report->Dataset();
@@ -144,8 +150,19 @@ void TfrBand::SetCondition(const std::string& condition)
 
 // ---- output ----
 
+// A band is not output again from inside its own output: a child band that leads back to it, a
+// SHOWBAND of itself or a header that does not fit the page it starts would never end.
 bool TfrBand::Draw()
 {
+    if (drawing_)
+        return false;
+    struct Drawing {
+        bool& flag;
+        explicit Drawing(bool& f) : flag(f) { flag = true; }
+        ~Drawing() { flag = false; }
+        Drawing(const Drawing&) = delete;
+        Drawing& operator=(const Drawing&) = delete;
+    } drawing(drawing_);
     bool result = false;
     const bool breaked = Breaked;
     engine_.ActiveObject = View;

@@ -162,7 +162,6 @@ public:
     std::string BandName;
     bool PrintIfSubsetEmpty = false;
     bool FormNewPage = false;
-    bool Stretched = false;
     bool PrintChildIfInvisible = false;
     bool HasCrossCells = false;
     std::vector<TfrView*> Objects; // not owned; positions relative to the band
@@ -182,6 +181,7 @@ private:
     std::unique_ptr<TfrDataset> ownedCrossDataSet_;
     // Per accumulator of Totals (by index): records added since its own reset, for AVG.
     std::vector<std::int64_t> averageCounts_;
+    bool drawing_ = false;
 
     void ClosePartlyFilledRow();
     void AdvanceBandColumn(std::int32_t outputTop);

@@ -3,6 +3,7 @@
 // paths, clipping and the cut of shapes far outside it). The corpus holds every kind of record the
 // player draws: shapes and polygon sets, paths with their fills, strokes, widening and clipping,
 // world transforms, gradients and blends, text and bitmaps, and metafiles a drawing program wrote.
+#include "fuzz/leak_suppressions.h"
 #include "platform/metafile.h"
 #include "platform/recording_canvas.h"
 #include "platform/stream.h"
@@ -28,13 +29,6 @@ QGuiApplication* Application()
 }
 
 } // namespace
-
-// Fontconfig keeps its configuration for the life of the process; the leak check at exit is not
-// about it.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

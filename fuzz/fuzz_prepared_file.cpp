@@ -1,5 +1,8 @@
-// Prepared-report files and the object records of their pages, from arbitrary bytes.
+// Prepared-report files from arbitrary bytes, and the objects of their pages built the way the
+// program builds them for the preview and printing. A page whose objects were all read is stored and
+// built again: the second reading must succeed and store the same bytes.
 #include "barcode/barcode_registration.h"
+#include "fuzz/leak_suppressions.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/object_stream.h"
@@ -7,6 +10,7 @@
 
 #include <QApplication>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -27,15 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         return 0;
     }
-    for (int i = 0; i < report.PreparedPages->Count(); ++i) {
-        const TfrPreparedPage& page = report.PreparedPages->Items(i);
+    TfrEMFPages& pages = *report.PreparedPages;
+    for (int i = 0; i < pages.Count(); ++i) {
+        TfrPreparedPage& page = pages.Items(i);
         try {
-            TfrPage objects(page.PaperSize, page.PaperWidth, page.PaperHeight, page.PaperBin, page.Orientation);
-            ReadPageObjects(*page.ObjectStream, objects);
-            MemoryStream rewritten;
-            WritePageObjects(rewritten, objects);
+            pages.LoadPageObjects(i);
         } catch (const std::exception&) {
+            continue;
         }
+        pages.StorePageObjects(i);
+        const std::vector<std::uint8_t> stored = page.ObjectStream->Data();
+        Engine().ActivePage = nullptr;
+        page.BuiltPage.reset();
+        pages.LoadPageObjects(i);
+        pages.StorePageObjects(i);
+        if (page.ObjectStream->Data() != stored)
+            std::abort();
     }
     return 0;
 }

@@ -275,7 +275,7 @@ void PainterCanvas::WideLine(QPoint from, QPoint to, int width)
         return;
     // Far ends are cut to what can show, so that the painter never meets coordinates beyond its own.
     QRectF bound = QRectF(VisibleBounds());
-    const double reach = width + kCutMargin;
+    const double reach = static_cast<double>(width) + kCutMargin;
     bound.adjust(-reach, -reach, reach, reach);
     QPointF a = from;
     QPointF b = to;

@@ -67,5 +67,6 @@ public:
     TfrBandKind BandKind;
     bool Visible = true;
     bool Breaked = false;
+    bool Stretched = false; // grows to its tallest stretchable object
     TfrDataset* DataSet = nullptr;
 };

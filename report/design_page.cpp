@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 #include "report/engine.h"
+#include "report/object_draw.h"
 #include "report/properties.h"
 
 #include <stdexcept>
@@ -75,18 +76,21 @@ std::int32_t TfrPage::ContentTop() const
     return Margins[1] != 0 ? Margins[1] : Geometry.OffsetY;
 }
 
+// Margins come from files as they stand: the far edges are bounded rather than wrapped.
 std::int32_t TfrPage::ContentRight() const
 {
     if (MarginMode == 0)
         return Geometry.PaperW;
-    return Margins[2] != 0 ? Geometry.PaperW - Margins[2] : Geometry.OffsetX + Geometry.PrintW;
+    return ClampToInt(Margins[2] != 0 ? std::int64_t{Geometry.PaperW} - Margins[2]
+                                      : std::int64_t{Geometry.OffsetX} + Geometry.PrintW);
 }
 
 std::int32_t TfrPage::ContentBottom() const
 {
     if (MarginMode == 0)
         return Geometry.PaperH;
-    return Margins[3] != 0 ? Geometry.PaperH - Margins[3] : Geometry.OffsetY + Geometry.PrintH;
+    return ClampToInt(Margins[3] != 0 ? std::int64_t{Geometry.PaperH} - Margins[3]
+                                      : std::int64_t{Geometry.OffsetY} + Geometry.PrintH);
 }
 
 void TfrPage::ClearObjects()

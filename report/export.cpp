@@ -141,15 +141,8 @@ void TfrReport::ExportTextLine(const TRect& rect, int x, int y, const std::strin
 void TfrEMFPages::ExportPage(int index)
 {
     TfrPreparedPage& page = Items(index);
-    if (!page.ObjectStream)
-        return;
-    MemoryStream& stream = *page.ObjectStream;
-    stream.SeekChecked(0, "the start of a page stream");
-    Engine().LoadedFormatVersion = stream.ReadU8("the version of a page stream");
-    while (stream.Position() < stream.Size()) {
-        std::unique_ptr<TfrView> view = ReadObject(stream, true);
-        view->ExportObject();
-    }
+    if (page.ObjectStream)
+        ReadEachPageObject(*page.ObjectStream, [](std::unique_ptr<TfrView> view) { view->ExportObject(); });
 }
 
 void TfrView::ExportObject()

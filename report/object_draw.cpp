@@ -1,6 +1,7 @@
 // The drawing steps every report object shares: band alignment, scaling to the canvas and back,
 // the fill and the frame.
 #include "platform/rounding.h"
+#include "report/band_frame.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/object_draw.h"
@@ -43,10 +44,19 @@ TfrView* FindNeighbour(const TfrView& self, Side side)
     const TfrPage* page = AlignmentPage();
     if (!page)
         return nullptr;
+    // While a band is output its objects carry page positions and the others of bands band ones.
+    const TfrBandFrame* band = Engine().ActiveBand;
+    const auto onRow = [&](const TfrView& c) {
+        if (band == nullptr)
+            return c.Top == self.Top;
+        const bool inBand = c.ParentBand != nullptr && c.ParentBand->BandKind != bkNone;
+        const std::int64_t y = inBand ? std::int64_t{self.Top} - band->Top : self.Top;
+        return c.Top == y || (band->Stretched && c.Top == self.Top);
+    };
     TfrView* found = nullptr;
     for (const std::unique_ptr<TfrView>& candidate : page->Objects) {
         const TfrView& c = *candidate;
-        if (c.Top != self.Top || c.ObjectType == tcBandView)
+        if (!onRow(c) || c.ObjectType == tcBandView)
             continue;
         if (side == Side::Left) {
             if (c.Left < self.Left && c.BandAlign == baLeft && (!found || c.Left > found->Left))
@@ -212,14 +222,14 @@ void TfrView::DrawBorder()
         pen.color = clBlack;
         pen.width = 1;
         canvas.SetPen(pen);
-        const int x = Left, y = Top, w = Width, h = Height;
-        const int marks[][4] = {{x, y + 3, x, y},         {x, y, x + 4, y},
+        const std::int64_t x = Left, y = Top, w = Width, h = Height;
+        const std::int64_t marks[][4] = {{x, y + 3, x, y},         {x, y, x + 4, y},
                                 {x, y + h - 3, x, y + h}, {x, y + h, x + 4, y + h},
                                 {x + w - 3, y, x + w, y}, {x + w, y, x + w, y + 4},
                                 {x + w - 3, y + h, x + w, y + h}, {x + w, y + h, x + w, y + h - 4}};
         for (const auto& m : marks) {
-            canvas.MoveTo(m[0], m[1]);
-            canvas.LineTo(m[2], m[3]);
+            canvas.MoveTo(ClampToInt(m[0]), ClampToInt(m[1]));
+            canvas.LineTo(ClampToInt(m[2]), ClampToInt(m[3]));
         }
     }
     pen.color = FrameColor;
@@ -243,7 +253,7 @@ void TfrView::DrawEdgeLine(int x1, int y1, int x2, int y2)
     Canvas& canvas = *DrawCanvas;
     Pen pen = canvas.GetPen();
     const bool vertical = x1 == x2;
-    const auto line = [&](int offset) {
+    const auto line = [&](std::int64_t offset) {
         if (vertical) {
             canvas.MoveTo(ClampToInt(std::int64_t{x1} + offset), y1);
             canvas.LineTo(ClampToInt(std::int64_t{x2} + offset), y2);
@@ -263,7 +273,7 @@ void TfrView::DrawEdgeLine(int x1, int y1, int x2, int y2)
         for (int i = 0; i < 3; ++i) {
             pen.color = colours[i];
             canvas.SetPen(pen);
-            line((i - 1) * d);
+            line((i - 1) * std::int64_t{d});
         }
         pen.color = FrameColor;
         canvas.SetPen(pen);

@@ -2,6 +2,8 @@
 
 #include "report/design_page.h"
 #include "report/engine.h"
+#include "report/memo.h"
+#include "report/object_draw.h"
 #include "report/registry.h"
 #include "report/stream_primitives.h"
 
@@ -51,14 +53,25 @@ void WriteObject(Stream& stream, TfrView& view, bool prepared)
     view.SaveToStream(stream);
 }
 
-void ReadPageObjects(Stream& stream, TfrPage& page)
+void ReadEachPageObject(Stream& stream, const std::function<void(std::unique_ptr<TfrView>)>& take)
 {
     stream.SeekChecked(0, "the start of a page stream");
+    if (stream.Size() == 0)
+        return;
     Engine().LoadedFormatVersion = stream.ReadU8("the version of a page stream");
-    std::vector<std::unique_ptr<TfrView>> objects;
     while (stream.Position() < stream.Size())
-        objects.push_back(ReadObject(stream, true));
-    page.Objects = std::move(objects);
+        take(ReadObject(stream, true));
+}
+
+void ReadPageObjects(Stream& stream, TfrPage& page)
+{
+    ReadEachPageObject(stream, [&page](std::unique_ptr<TfrView> view) {
+        if (view->ObjectType == tcMemoView && (view->Flags & memo_flag::kAutoWidth)) {
+            MeasureBitmapCanvas measure;
+            view->Draw(measure.Get());
+        }
+        page.Objects.push_back(std::move(view));
+    });
 }
 
 void WritePageObjects(Stream& stream, TfrPage& page)

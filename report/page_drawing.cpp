@@ -3,12 +3,10 @@
 #include "platform/rounding.h"
 #include "report/design_page.h"
 #include "report/engine.h"
-#include "report/memo.h"
 #include "report/object_draw.h"
 #include "report/object_stream.h"
 #include "report/prepared_pages.h"
 #include "report/report.h"
-#include "report/stream_primitives.h"
 
 #include <cstdint>
 
@@ -43,30 +41,15 @@ void TfrEMFPages::LoadPageObjects(int index)
     TfrPreparedPage& page = Items(index);
     if (page.BuiltPage)
         return;
-    TfrGlobals& engine = Engine();
     // Kept at once, so that the objects read before a damaged record stay with the page.
     page.BuiltPage = std::make_unique<TfrPage>(page.PaperSize, page.PaperWidth, page.PaperHeight, page.PaperBin,
                                                page.Orientation);
     TfrPage& built = *page.BuiltPage;
     built.Margins = {page.Margins.Left, page.Margins.Top, page.Margins.Right, page.Margins.Bottom};
     built.MarginMode = page.MarginMode != 0 ? 0xFFFF : 0;
-    engine.ActivePage = &built;
-    if (!page.ObjectStream)
-        return;
-    Stream& stream = *page.ObjectStream;
-    stream.SeekChecked(0, "the start of a page stream");
-    if (stream.Size() == 0)
-        return;
-    engine.LoadedFormatVersion = stream.ReadU8("the version of a page stream");
-    while (stream.Position() < stream.Size()) {
-        std::unique_ptr<TfrView> view = ReadObject(stream, true);
-        if (view->ObjectType == tcMemoView && (view->Flags & memo_flag::kAutoWidth)) {
-            // Drawn once so that it takes the width of its text.
-            MeasureBitmapCanvas measure;
-            view->Draw(measure.Get());
-        }
-        built.Objects.push_back(std::move(view));
-    }
+    Engine().ActivePage = &built;
+    if (page.ObjectStream)
+        ReadPageObjects(*page.ObjectStream, built);
 }
 
 void TfrEMFPages::StorePageObjects(int index)

@@ -5,6 +5,7 @@
 #include "platform/rounding.h"
 #include "report/engine.h"
 #include "report/locale.h"
+#include "report/object_draw.h"
 #include "report/page_list.h"
 #include "report/viewer_services.h"
 
@@ -168,8 +169,8 @@ TRect PrintedPageRect(const TfrPreparedPage& page)
         return {-g.DevOffsetX, -g.DevOffsetY, g.DevPaperW - g.DevOffsetX, g.DevPaperH - g.DevOffsetY};
     return {MarginInPixels(page.Margins.Left, g.DevPrintW, g.PrintW),
             MarginInPixels(page.Margins.Top, g.DevPrintH, g.PrintH),
-            g.DevPrintW - MarginInPixels(page.Margins.Right, g.DevPrintW, g.PrintW),
-            g.DevPrintH - MarginInPixels(page.Margins.Bottom, g.DevPrintH, g.PrintH)};
+            ClampToInt(std::int64_t{g.DevPrintW} - MarginInPixels(page.Margins.Right, g.DevPrintW, g.PrintW)),
+            ClampToInt(std::int64_t{g.DevPrintH} - MarginInPixels(page.Margins.Bottom, g.DevPrintH, g.PrintH))};
 }
 
 void PrintJobLoop(TfrReport& report, const std::string& pageList, int copies, bool collate, TfrPageParity pageSet)

@@ -36,6 +36,6 @@ void TfrSubReportView::Draw(Canvas& canvas)
     canvas.SetBrushColor(clWhite);
     canvas.Rectangle(Left, Top, ClampToInt(std::int64_t{Left} + Width + 1), ClampToInt(std::int64_t{Top} + Height + 1));
     canvas.SetBrushStyle(bsClear);
-    canvas.TextRect(DrawRect, Left + 2, Top + 2, Name);
+    canvas.TextRect(DrawRect, ClampToInt(std::int64_t{Left} + 2), ClampToInt(std::int64_t{Top} + 2), Name);
     RestoreGeometry();
 }

@@ -18,6 +18,9 @@ int Round(double value)
 
 // Damaged sizes cannot make the ruling run for ever.
 constexpr int kMaxRules = 1 << 16;
+// Nor can a damaged frame width make each rule cost a great deal to paint: wider rules are drawn
+// this wide, which no real rule comes near.
+constexpr int kMaxRuleWidth = 4096;
 
 // Removes a final paragraph mark; true when the line ends a paragraph (an empty line does too).
 bool TakeParagraphEnd(std::string& text)
@@ -79,7 +82,7 @@ void TfrMemoView::Draw(Canvas& canvas)
         ZoomY = 1;
         ApplyScale();
         if (autoWidth)
-            Width += 100; // so that the text does not wrap
+            Width = ClampToInt(std::int64_t{Width} + 100); // so that the text does not wrap
         WrapText();
         ZoomX = zoomX;
         ZoomY = zoomY;
@@ -255,7 +258,8 @@ void TfrMemoView::DrawRuling()
         return;
     Canvas& canvas = *DrawCanvas;
     SelectScaledFont(canvas);
-    canvas.SetPen(Pen{FrameColor, Round(FrameWidth), psSolid});
+    const int penWidth = std::min(Round(FrameWidth), kMaxRuleWidth);
+    canvas.SetPen(Pen{FrameColor, penWidth, psSolid});
     const int fontHeight = CanvasFontPixelHeight();
     const std::int64_t pitch = std::int64_t{fontHeight} + Round(LineSpacing * ZoomY);
     // A pitch of zero or less gives no rules rather than a division by zero.
@@ -263,9 +267,15 @@ void TfrMemoView::DrawRuling()
         return;
     const std::int64_t offset = std::int64_t{fontHeight} + Round(2 * ZoomY);
     const std::int64_t count = std::min<std::int64_t>(Height / pitch, kMaxRules);
+    const int right = ClampToInt(std::int64_t{Left} + Width - 1);
+    // Rules the canvas does not show are left out: a wide pen costs much even where nothing is painted.
+    const std::int64_t reach = std::max(penWidth, 1) / 2 + 1;
     for (std::int64_t k = 0; k < count; ++k) {
-        const int y = ClampToInt(std::int64_t{Top} + GapY + k * pitch + offset);
-        canvas.MoveTo(Left, y);
-        canvas.LineTo(ClampToInt(std::int64_t{Left} + Width - 1), y);
+        const std::int64_t y = std::int64_t{Top} + GapY + k * pitch + offset;
+        if (!canvas.RectVisible(TRect{ClampToInt(Left - reach), ClampToInt(y - reach), ClampToInt(right + reach),
+                                      ClampToInt(y + reach)}))
+            continue;
+        canvas.MoveTo(Left, ClampToInt(y));
+        canvas.LineTo(right, ClampToInt(y));
     }
 }

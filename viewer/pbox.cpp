@@ -2,6 +2,7 @@
 
 #include "platform/canvas.h"
 #include "platform/rounding.h"
+#include "report/object_draw.h"
 #include "viewer/preview_errors.h"
 #include "viewer/preview_form.h"
 
@@ -16,21 +17,6 @@
 namespace {
 
 constexpr TColor kCanvasGrey = 0x808080;
-
-// Where a page's objects go inside its rectangle r: r itself for a page that keeps its margins on the
-// whole sheet, else the printable area less the margins.
-TRect DrawTarget(const TfrPreparedPage& page, const TRect& r, double zoom)
-{
-    if (page.MarginMode != 0)
-        return r;
-    const TfrPrinterGeometry& g = page.Geometry;
-    const TRect& m = page.Margins;
-    const int left = r.Left + RoundHalfEven32((std::int64_t{g.OffsetX} + m.Left) * zoom);
-    const int top = r.Top + RoundHalfEven32((std::int64_t{g.OffsetY} + m.Top) * zoom);
-    const int right = left + RoundHalfEven32((std::int64_t{g.PrintW} - m.Left - m.Right) * zoom);
-    const int bottom = top + RoundHalfEven32((std::int64_t{g.PrintH} - m.Top - m.Bottom) * zoom);
-    return TRect{left, top, right, bottom};
-}
 
 } // namespace
 
@@ -132,7 +118,7 @@ void TfrPBox::PaintOn(Canvas& canvas, const QRegion& saved)
     }
     for (int i : shown) {
         const TfrPreparedPage& page = pages.Items(i);
-        pages.Draw(i, canvas, DrawTarget(page, onCanvas(page), Form->Zoom));
+        pages.Draw(i, canvas, PageObjectsRect(page, onCanvas(page), Form->Zoom));
     }
     shown_ = std::move(shown);
 }

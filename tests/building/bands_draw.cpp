@@ -2,7 +2,13 @@
 // page, splitting, stretching, band columns, the column footer's room.
 #include "tests/building/bands_fixture.h"
 
+#include "barcode/barcode_registration.h"
+#include "barcode/barcode_view.h"
+#include "platform/dataset_memory.h"
 #include "report/picture.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -302,4 +308,78 @@ TEST_F(Bands, ABandScriptThatSetsCurYAfterANewPageKeepsItThere)
     engine.SharedInterpreter->CompileScript(StringList{"begin NEWPAGE(0); CURY := 500 end"}, data.Script, *engine.WrapBuffer);
     data.Draw();
     EXPECT_EQ(Tops(Written(1)), (std::vector<std::int32_t>{500})) << "the position set before the new page";
+}
+
+TEST_F(Bands, APictureBoundToABlobFieldPrintsThePictureOfTheRecord)
+{
+    std::ifstream file(std::string(TALWICK_TEST_DATA) + "/images/bmp24.bmp", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto* table = new TMemoryTable(&owner);
+    table->AddFieldDef("Photo", ftBlob);
+    table->AppendRow({Variant(bytes)});
+    table->AppendRow({Variant::Null()});
+    table->Open();
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 60);
+    page->Objects.push_back(std::make_unique<TfrPictureView>());
+    auto* picture = static_cast<TfrPictureView*>(page->Objects.back().get());
+    picture->SetBounds(0, 0, 50, 50);
+    picture->PreparedMode = 1;
+    picture->ParentBand = &data;
+    picture->FieldDataSet = table;
+    picture->DataFieldName = "Photo";
+    data.Objects.push_back(picture);
+    data.Draw();
+    table->Next();
+    data.Draw();
+    const auto& written = Written(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(static_cast<TfrPictureView&>(*written[0]).Picture.Kind, GraphicKind::Bitmap);
+    EXPECT_TRUE(static_cast<TfrPictureView&>(*written[1]).Picture.Empty()) << "a null field: no picture";
+}
+
+TEST_F(Bands, ABarcodeWritesTheValueOfItsExpressionOrZero)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 60);
+    page->Objects.push_back(std::make_unique<TfrBarCodeView>());
+    TfrView* barcode = page->Objects.back().get();
+    barcode->SetBounds(0, 0, 100, 50);
+    barcode->PreparedMode = 1;
+    barcode->ParentBand = &data;
+    data.Objects.push_back(barcode);
+    RegisterBarcodeObject(); // so that the page reads it back
+    SetVariable("CODE", Variant(4006381));
+    for (const char* line : {"[CODE]", "[NOSUCHNAME]", "12345"}) {
+        barcode->Memo = StringList{line};
+        data.Draw();
+    }
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"4006381", "0", "12345"}));
+    EXPECT_FALSE(report->Terminated) << "a failing code is no build error";
+}
+
+TEST_F(Bands, ABandIsNotOutputAgainFromInsideItsOwnOutput)
+{
+    TfrBand& first = AddBand(bkChild, "Child1", 100, 20);
+    AddMemo(first, 0, 0, 100, 20, "first");
+    TfrBand& second = AddBand(bkChild, "Child2", 200, 20);
+    AddMemo(second, 0, 0, 100, 20, "second");
+    first.Child = &second;
+    second.Child = &first; // child bands that lead back
+    first.Draw();
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(Bands, ObjectsAlignToTheirNeighboursInTheBandWhileItIsOutput)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 20);
+    TfrMemoView& first = AddMemo(data, 30, 5, 50, 10, "first");
+    TfrMemoView& second = AddMemo(data, 200, 5, 50, 10, "second");
+    first.BandAlign = baLeft;
+    second.BandAlign = baLeft;
+    page->CurY = 400;
+    data.Draw();
+    const auto& written = Written(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0]->Left, 0) << "against the content edge";
+    EXPECT_EQ(written[1]->Left, 80) << "after its neighbour in the band, which lies band-relative";
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -118,6 +119,18 @@ TEST_F(ExportRun, EachPageAndEachObjectInStreamOrderThenEachTextLineWithItsEdges
     EXPECT_EQ(engine.TotalPageCount, 3);
     EXPECT_EQ(engine.RenderMode, rmPrint);
     EXPECT_EQ(report.PreparedPages->Count(), 3) << "the pages are the report's as before";
+}
+
+// A page stored through a compressor that gives nothing back holds no objects, as it shows none.
+TEST_F(ExportRun, APageWithAnEmptyStreamExportsNoObject)
+{
+    report.PreparedPages->Items(1).ObjectStream->Clear();
+    report.RunExport(filter, Path("out.txt").toStdString());
+    const auto secondPage = std::find(std::find(filter.Calls.begin(), filter.Calls.end(), "EndPage"),
+                                      filter.Calls.end(), "BeginPage");
+    ASSERT_NE(secondPage, filter.Calls.end());
+    EXPECT_EQ(*(secondPage + 1), "EndPage");
+    EXPECT_EQ(filter.Calls.back(), "EndDoc");
 }
 
 TEST_F(ExportRun, BeforeExportRenamesTheFileOrCancelsTheRunAndAfterExportSeesTheFile)

@@ -12,6 +12,7 @@
 #include "report/registry.h"
 #include "report/subreport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,15 +212,19 @@ TEST(PageStreams, DesignRecordsRoundTripByteForByte)
     }
 }
 
-TEST(PageStreams, AVersionByteAloneIsAnEmptyPage)
+TEST(PageStreams, AVersionByteAloneOrNothingIsAnEmptyPage)
 {
     TfrGlobals engine;
     TfrPage page = NewPage();
     MemoryStream stream(std::vector<std::uint8_t>{25});
     ReadPageObjects(stream, page);
     EXPECT_TRUE(page.Objects.empty());
+    // What a compressed page holds when no compressor gives its bytes back.
     MemoryStream empty;
-    EXPECT_THROW(ReadPageObjects(empty, page), StreamError);
+    engine.LoadedFormatVersion = 22;
+    ReadPageObjects(empty, page);
+    EXPECT_TRUE(page.Objects.empty());
+    EXPECT_EQ(engine.LoadedFormatVersion, 22);
 }
 
 TEST(PageStreams, UnknownTypeCodeStopsThePageWithAnError)
@@ -232,7 +237,6 @@ TEST(PageStreams, UnknownTypeCodeStopsThePageWithAnError)
     bytes.push_back(7);
     bytes.insert(bytes.end(), 40, 0);
     TfrPage page = NewPage();
-    page.Objects.push_back(std::make_unique<TfrMemoView>());
     MemoryStream stream(bytes);
     try {
         ReadPageObjects(stream, page);
@@ -240,8 +244,8 @@ TEST(PageStreams, UnknownTypeCodeStopsThePageWithAnError)
     } catch (const StreamError& error) {
         EXPECT_EQ(std::string(error.what()), "Unknown object type code 7 at offset " + std::to_string(codeOffset));
     }
-    ASSERT_EQ(page.Objects.size(), 1u) << "a failed read leaves the page's objects as they were";
-    EXPECT_EQ(page.Objects[0]->ClassName(), "TfrMemoView");
+    ASSERT_EQ(page.Objects.size(), 1u) << "the object before the unknown code stays with the page";
+    EXPECT_EQ(page.Objects[0]->ClassName(), "TfrLineView");
 }
 
 TEST(PageStreams, UnregisteredClassRaisesClassNotFound)
@@ -255,7 +259,7 @@ TEST(PageStreams, UnregisteredClassRaisesClassNotFound)
     EXPECT_TRUE(engine.LoadErrorFlag);
 }
 
-TEST(PageStreams, CutAtEveryOffsetIsAnErrorOrAWholeObject)
+TEST(PageStreams, CutAtEveryOffsetIsAnErrorAfterTheWholeObjects)
 {
     TfrGlobals engine;
     RegisterAddInObject(&kTestAddInClass, std::nullopt, "");
@@ -263,28 +267,28 @@ TEST(PageStreams, CutAtEveryOffsetIsAnErrorOrAWholeObject)
     FillWithEveryKind(page);
     const std::vector<std::uint8_t> bytes = PageStream(page);
     // Where each object ends: a stream cut there is a shorter, sound page.
-    std::vector<std::size_t> boundaries{1};
+    std::vector<std::size_t> ends;
     {
         MemoryStream stream(bytes);
         stream.Seek(1);
         engine.LoadedFormatVersion = kCurrentStreamVersion;
         while (stream.Remaining() > 0) {
             ReadObject(stream, true);
-            boundaries.push_back(static_cast<std::size_t>(stream.Position()));
+            ends.push_back(static_cast<std::size_t>(stream.Position()));
         }
     }
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
         MemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
         TfrPage read = NewPage();
-        const auto boundary = std::find(boundaries.begin(), boundaries.end(), cut);
-        if (boundary != boundaries.end()) {
+        const auto whole = static_cast<std::size_t>(
+            std::count_if(ends.begin(), ends.end(), [cut](std::size_t end) { return end <= cut; }));
+        const bool sound = cut <= 1 || std::find(ends.begin(), ends.end(), cut) != ends.end();
+        if (sound)
             ReadPageObjects(stream, read);
-            EXPECT_EQ(read.Objects.size(), static_cast<std::size_t>(boundary - boundaries.begin()));
-        } else {
+        else
             EXPECT_THROW(ReadPageObjects(stream, read), StreamError);
-            EXPECT_TRUE(read.Objects.empty());
-        }
+        EXPECT_EQ(read.Objects.size(), whole) << "the objects before a cut stay with the page";
     }
 }
 

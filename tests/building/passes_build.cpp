@@ -1,0 +1,94 @@
+// Build passes: a report of type rtMultiple forms its pages once per record of its dataset, an
+// invisible page only runs its script, two passes give TOTALPAGES, and the members of a composite
+// report continue one another's page only on the same paper.
+#include "building/script/variables.h"
+#include "tests/building/forming_fixture.h"
+
+using namespace band_flag;
+
+TEST_F(FormingReport, AMultipleReportFormsItsPagesOncePerRecord)
+{
+    FillRows(3);
+    TfrDBDataSet& customers = AddDataset("Customers", "SELECT id FROM rows ORDER BY id");
+    report->ReportType = rtMultiple;
+    report->SetDataset(&customers);
+    TfrPage& page = AddPage();
+    AddBand(page, bkReportTitle, "ReportTitle1", 0, 40);
+    AddText(page, 0, 0, "Customer [CustomersQuery.id]");
+
+    ASSERT_TRUE(report->BuildFromTemplate());
+    ASSERT_EQ(PageCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Texts(i), (std::vector<std::string>{"Customer " + std::to_string(i + 1)}));
+}
+
+TEST_F(FormingReport, AnInvisiblePageRunsItsScriptButFormsNoPage)
+{
+    TfrPage& hidden = AddPage();
+    hidden.Visible = 0;
+    hidden.PageScript = {"Seen := 1"};
+    AddBand(hidden, bkReportTitle, "ReportTitle1", 0, 40);
+    AddText(hidden, 0, 0, "Hidden");
+    TfrPage& shown = AddPage();
+    AddBand(shown, bkReportTitle, "ReportTitle2", 0, 40);
+    AddText(shown, 0, 0, "Shown [Seen]");
+
+    ASSERT_TRUE(report->BuildFromTemplate());
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"Shown 1"}));
+}
+
+TEST_F(FormingReport, TwoPassesGiveTheFinalPageCountAsTotalPages)
+{
+    FillRows(60);
+    AddDataset("Rows", "SELECT id, amount FROM rows ORDER BY id");
+    TfrPage& page = AddPage();
+    AddBand(page, bkMasterData, "MasterData1", 0, 40, 0, "Rows");
+    AddText(page, 0, 0, "[id]");
+    AddBand(page, bkMasterFooter, "MasterFooter1", 60, 40);
+    AddText(page, 0, 60, "[SUM([amount])]");
+    AddBand(page, bkPageFooter, "PageFooter1", 120, 40, kOnFirstPage | kOnLastPage);
+    AddText(page, 0, 120, "[PAGE#] of [TOTALPAGES]");
+    report->DoublePassReport = true;
+
+    ASSERT_TRUE(report->BuildFromTemplate());
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(PageCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Texts(i).back(), std::to_string(i + 1) + " of 3");
+    EXPECT_EQ(Texts(2).end()[-2], "18300") << "the sum counts each row once, not once per pass";
+    EXPECT_TRUE(report->DoublePassReport);
+    EXPECT_FALSE(report->FinalPass);
+}
+
+TEST_F(FormingReport, CompositeMembersContinueTheLastPageOnlyOnTheSamePaper)
+{
+    struct Case {
+        std::uint8_t SecondOrientation;
+        std::int32_t SecondPaper;
+        int Pages;
+    };
+    // The second member's page: the same paper, turned, and A4 in place of the custom size.
+    for (const Case c : {Case{0, 256, 1}, Case{1, 256, 2}, Case{0, 9, 2}}) {
+        SCOPED_TRACE(c.Pages);
+        TfrCompositeReport composite(&owner);
+        composite.ShowProgress = false;
+        TfrReport first(&owner);
+        TfrReport second(&owner);
+        AddText(AddPage(first), 0, 0, "One");
+        AddBand(first.DesignPages->Page(0), bkReportTitle, "ReportTitle1", 0, 40);
+        TfrPage& next = AddPage(second, c.SecondOrientation, c.SecondPaper);
+        next.PrintToPrevPage = 1;
+        AddBand(next, bkReportTitle, "ReportTitle2", 0, 40);
+        AddText(next, 0, 0, "Two");
+        composite.ReportList = {&first, &second};
+
+        ASSERT_TRUE(composite.BuildFromTemplate());
+        ASSERT_EQ(composite.PreparedPages->Count(), c.Pages);
+        if (c.Pages == 1) {
+            EXPECT_EQ(Written(0, &composite), (std::vector<WrittenText>{{0, "One", 0}, {40, "Two", 0}}));
+        } else {
+            EXPECT_EQ(Texts(1, &composite), (std::vector<std::string>{"Two"}));
+        }
+    }
+}
