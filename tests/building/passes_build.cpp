@@ -38,25 +38,24 @@ TEST_F(FormingReport, AnInvisiblePageRunsItsScriptButFormsNoPage)
     EXPECT_EQ(Texts(0), (std::vector<std::string>{"Shown 1"}));
 }
 
-TEST_F(FormingReport, TwoPassesGiveTheFinalPageCountAsTotalPages)
+TEST_F(FormingReport, TwoPassesGiveTheFinalPageCountAsTotalPagesAndCountEachRowOnce)
 {
     FillRows(60);
     AddDataset("Rows", "SELECT id, amount FROM rows ORDER BY id");
     TfrPage& page = AddPage();
     AddBand(page, bkMasterData, "MasterData1", 0, 40, 0, "Rows");
     AddText(page, 0, 0, "[id]");
-    AddBand(page, bkMasterFooter, "MasterFooter1", 60, 40);
-    AddText(page, 0, 60, "[SUM([amount])]");
-    AddBand(page, bkPageFooter, "PageFooter1", 120, 40, kOnFirstPage | kOnLastPage);
-    AddText(page, 0, 120, "[PAGE#] of [TOTALPAGES]");
+    // Without the last page, what the first pass added after the last footer is never reset there.
+    AddBand(page, bkPageFooter, "PageFooter1", 120, 40, kOnFirstPage);
+    AddText(page, 0, 120, "[PAGE#] of [TOTALPAGES]: [SUM([amount])]");
     report->DoublePassReport = true;
 
     ASSERT_TRUE(report->BuildFromTemplate());
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(PageCount(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Texts(i).back(), std::to_string(i + 1) + " of 3");
-    EXPECT_EQ(Texts(2).end()[-2], "18300") << "the sum counts each row once, not once per pass";
+    EXPECT_EQ(Texts(0).back(), "1 of 3: 3000");
+    EXPECT_EQ(Texts(1).back(), "2 of 3: 8760");
+    EXPECT_EQ(Texts(2).back(), "60");
     EXPECT_TRUE(report->DoublePassReport);
     EXPECT_FALSE(report->FinalPass);
 }
@@ -91,4 +90,22 @@ TEST_F(FormingReport, CompositeMembersContinueTheLastPageOnlyOnTheSamePaper)
             EXPECT_EQ(Texts(1, &composite), (std::vector<std::string>{"Two"}));
         }
     }
+}
+
+TEST_F(FormingReport, ABuildThatRaisesLeavesNoPagesAndNothingPointingAtIt)
+{
+    AddDataset("Rows", "SELECT id FROM missing");
+    TfrPage& page = AddPage();
+    AddBand(page, bkMasterData, "MasterData1", 100, 40, 0, "Rows");
+    TfrMemoView& text = AddText(page, 0, 110, "[id]");
+    report->PreparedPages->Add(page);
+
+    EXPECT_THROW(report->BuildFromTemplate(), std::exception);
+    EXPECT_EQ(PageCount(), 0);
+    EXPECT_EQ(engine.BuildState, nullptr);
+    EXPECT_EQ(engine.RunTimeState, nullptr);
+    EXPECT_EQ(engine.ActivePage, nullptr);
+    EXPECT_FALSE(engine.SharedParser->OnVariable);
+    EXPECT_FALSE(report->FinalPass);
+    (void)text;
 }
