@@ -153,6 +153,10 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
             engine.SuppressDrawing = false;
             engine.ActiveBand = nullptr;
             engine.ActivePage = nullptr;
+            engine.ActiveObject = nullptr;
+            // The objects and pages they name are read back from the saved template.
+            engine.HookObjects.clear();
+            report.CurrentDesignPage = nullptr;
             DisconnectReportValues(engine, report);
         }
     } endOfBuild{engine, report};

@@ -21,6 +21,39 @@ bool HasFlag(const TfrBand* band, std::uint16_t flag)
     return band != nullptr && (band->Flags & flag) != 0;
 }
 
+// While a data band with groups moves on to its next record, the record it leaves stays within reach:
+// a group that ends there steps back to it, which a database dataset then serves from the rows it
+// holds, instead of running its query again and keeping every row from there on.
+class PreviousRowKept {
+public:
+    explicit PreviousRowKept(TfrDataset& dataSet)
+    {
+        auto* database = dynamic_cast<TfrDBDataSet*>(&dataSet);
+        if (database == nullptr)
+            return;
+        try {
+            TDataSet& rows = database->ResolveDataSet();
+            if (rows.Active() && !rows.Eof()) {
+                bookmark_ = rows.GetBookmark();
+                rows_ = &rows;
+            }
+        } catch (const std::exception&) {
+            rows_ = nullptr;
+        }
+    }
+    ~PreviousRowKept()
+    {
+        if (rows_ != nullptr && bookmark_.IsSet())
+            rows_->FreeBookmark(bookmark_);
+    }
+    PreviousRowKept(const PreviousRowKept&) = delete;
+    PreviousRowKept& operator=(const PreviousRowKept&) = delete;
+
+private:
+    TDataSet* rows_ = nullptr;
+    TBookmark bookmark_;
+};
+
 void FireEndPage(TfrGlobals& engine, int pageNo)
 {
     TfrReport* active = engine.ActiveReport;
@@ -189,9 +222,13 @@ void TfrPageBuild::RunDataLevel(int level)
             } else {
                 FlushQueue();
             }
-            dataSet.Next();
-            if (band->FirstGroup != nullptr)
+            if (band->FirstGroup != nullptr) {
+                PreviousRowKept kept(dataSet);
+                dataSet.Next();
                 BreakGroups(*band, dataSet);
+            } else {
+                dataSet.Next();
+            }
             if (!direct) {
                 LogBandAction(band, blNextRecord);
             } else if (printed) {

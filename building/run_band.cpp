@@ -385,10 +385,11 @@ void TfrBand::AdvanceBandColumn(std::int32_t outputTop)
     if (View == nullptr || View->Columns <= 1 || View->NewColumnAfter != 1)
         return;
     const std::int32_t advance = Clamp(std::int64_t{Page->CurY} - outputTop);
-    // A record that had to move to another column or page starts the row afresh there.
-    if (BandColumn == 1 || outputTop != BandRowTop) {
-        if (BandColumn == 1)
-            BandColumnStart = Page->ColumnShiftX;
+    // A record that had to move to another column or page starts a new row where it went.
+    if (BandColumn > 1 && outputTop != BandRowTop)
+        BandColumn = 1;
+    if (BandColumn == 1) {
+        BandColumnStart = Page->ColumnShiftX;
         BandRowTop = outputTop;
         BandRowHeight = 0;
     }

@@ -8,6 +8,7 @@
 #include "report/picture.h"
 
 #include <fstream>
+#include <map>
 #include <iterator>
 
 namespace {
@@ -18,6 +19,21 @@ std::vector<std::int32_t> Tops(const std::vector<std::unique_ptr<TfrView>>& view
     for (const auto& view : views)
         tops.push_back(view->Top);
     return tops;
+}
+
+// Three band columns 200 wide with gaps of 20; the text that gives each record its height.
+TfrMemoView& InThreeBandColumns(TfrBand& data)
+{
+    data.View->Columns = 3;
+    data.View->ColumnWidth = 200;
+    data.View->ColumnGap = 20;
+    data.Page->Objects.push_back(std::make_unique<TfrMemoView>());
+    auto* memo = static_cast<TfrMemoView*>(data.Page->Objects.back().get());
+    memo->SetBounds(5, 0, 150, data.Height);
+    memo->PreparedMode = 1;
+    memo->ParentBand = &data;
+    data.Objects.push_back(memo);
+    return *memo;
 }
 
 } // namespace
@@ -133,10 +149,7 @@ TEST_F(Bands, AStretchedBandAdvancesByItsTallestTextAndStretchedObjectsReachItsB
 TEST_F(Bands, BandColumnsPlaceRecordsSideBySideAndTheNextRowBelowTheTallest)
 {
     TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 30, band_flag::kStretched);
-    data.View->Columns = 3;
-    data.View->ColumnWidth = 200;
-    data.View->ColumnGap = 20;
-    TfrMemoView& memo = AddMemo(data, 5, 0, 150, 30, "");
+    TfrMemoView& memo = InThreeBandColumns(data);
     const std::vector<int> lineCounts = {1, 4, 2, 1};
     for (int lines : lineCounts) {
         memo.Memo = NumberedLines(lines);
@@ -382,4 +395,65 @@ TEST_F(Bands, ObjectsAlignToTheirNeighboursInTheBandWhileItIsOutput)
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0]->Left, 0) << "against the content edge";
     EXPECT_EQ(written[1]->Left, 80) << "after its neighbour in the band, which lies band-relative";
+}
+
+TEST_F(Bands, ASplitTextPushesDownOnlyTheObjectsBelowItWithinItsSpan)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 200, band_flag::kBreaked);
+    TfrMemoView& text = AddMemo(data, 0, 0, 100, 10 * 15 + 2, "");
+    text.Memo = NumberedLines(10);
+    AddMemo(data, 50, 160, 100, 20, "below");
+    AddMemo(data, 300, 160, 100, 20, "beside");
+    page->CurY = 900; // 98 units of room: six of the ten lines
+    data.Draw();
+    ASSERT_EQ(PageCount(), 2);
+    const auto& first = Written(0);
+    ASSERT_EQ(first.size(), 1u);
+    const std::size_t linesHere = first[0]->Memo.size();
+    const auto& second = Written(1);
+    ASSERT_EQ(second.size(), 3u);
+    std::map<std::string, const TfrView*> byText;
+    for (const auto& view : second)
+        byText[view->Memo.front().substr(0, 4)] = view.get();
+    ASSERT_EQ(byText.size(), 3u);
+    std::vector<std::string> rest;
+    for (const std::string& line : byText["line"]->Memo) {
+        if (line != std::string(1, ParagraphMark))
+            rest.push_back(line.substr(0, line.find(ParagraphMark)));
+    }
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.front(), "line " + std::to_string(linesHere + 1)) << "the rest goes on where the first part ended";
+    EXPECT_EQ(rest.back(), "line 10");
+    EXPECT_EQ(byText["line"]->Top, 0);
+    // The part on the first page was 99 high: (99 - 4) mod 15 + 4 = 9 left over below its last line.
+    EXPECT_EQ(byText["belo"]->Top - byText["besi"]->Top, 9) << "only the object within the text's span moves down";
+    EXPECT_EQ(text.Height, 10 * 15 + 2) << "design geometry back";
+}
+
+TEST_F(Bands, OnAPagePrintedOnlyThroughASubreportABandThatDoesNotFitWaits)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 100);
+    AddMemo(data, 0, 0, 100, 20, "row");
+    page->SubreportOnly = true;
+    page->CurY = 950;
+    EXPECT_TRUE(data.Draw());
+    EXPECT_EQ(pagesStarted, 0);
+    EXPECT_TRUE(Written(0).empty()) << "the subreport continues it on its next page";
+}
+
+TEST_F(Bands, ABandColumnRecordThatMovesToANewPageStartsARowThere)
+{
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 40, band_flag::kStretched);
+    TfrMemoView& memo = InThreeBandColumns(data);
+    page->CurY = 940;
+    for (int lines : {1, 1, 4, 1}) {
+        memo.Memo = NumberedLines(lines);
+        data.Draw();
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;
+    for (int index : {0, 1}) {
+        for (const auto& view : Written(index))
+            places.emplace_back(view->Left, view->Top);
+    }
+    EXPECT_EQ(places, (std::vector<std::pair<std::int32_t, std::int32_t>>{{5, 940}, {225, 940}, {5, 0}, {225, 0}}));
 }

@@ -42,9 +42,12 @@ TEST_F(FormingReport, RowsFillThePageToTheFooterAndTheMasterFooterSumsThemAll)
     AddText(page, 0, 240, "Summary");
     AddBand(page, bkPageFooter, "PageFooter1", 300, 40, kOnFirstPage | kOnLastPage);
     AddText(page, 0, 300, "Page [PAGE#]");
+    std::vector<int> endedPages;
+    report->OnEndPage = [&](int pageNo) { endedPages.push_back(pageNo); };
 
     ASSERT_TRUE(report->BuildFromTemplate());
     EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(endedPages, (std::vector<int>{0, 1})) << "each page ends once, and no page after the last";
     ASSERT_EQ(PageCount(), 2);
     const std::vector<WrittenText> first = Written(0);
     EXPECT_EQ(Texts(0), Join(Join({"Title", "Header"}, Numbers(1, 22)), {"Page 1"}));

@@ -58,6 +58,14 @@ TEST_F(FormingReport, TwoPassesGiveTheFinalPageCountAsTotalPagesAndCountEachRowO
     EXPECT_EQ(Texts(2).back(), "60");
     EXPECT_TRUE(report->DoublePassReport);
     EXPECT_FALSE(report->FinalPass);
+
+    // A one-pass build knows no page count: TOTALPAGES is not the last build's.
+    report->DesignPages->Clear();
+    AddText(AddPage(), 0, 0, "[TOTALPAGES]");
+    AddBand(report->DesignPages->Page(0), bkReportTitle, "ReportTitle1", 0, 40);
+    report->DoublePassReport = false;
+    ASSERT_TRUE(report->BuildFromTemplate());
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"0"}));
 }
 
 TEST_F(FormingReport, CompositeMembersContinueTheLastPageOnlyOnTheSamePaper)

@@ -1,0 +1,302 @@
+// Building a report from its template into a prepared-report file, the road frpbuild takes: a master
+// report of 100,000 SQLite rows with three fields a row and a group (a header and a footer with the
+// group's sum every 100 rows). Baseline in the same run, the fair limit of the same work: sqlite3_step
+// reading the same rows and columns, plus writing a prepared-report file of the same page count (each
+// page a copy of a built page). Times are CPU times of the benchmark thread; the ratio (target at most
+// 5) is printed last, with the most resident memory each reached above what the process held before it
+// (target: under twice the written file plus 50 MB).
+#include "bench/bench_pages.h"
+#include "bench/bench_ratios.h"
+#include "building/data/report_dataset.h"
+#include "building/engine_start.h"
+#include "platform/dataset_sqlite.h"
+#include "report/band_frame.h"
+#include "report/band_view.h"
+#include "report/engine.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 100'000;
+constexpr int kGroupSize = 100;
+constexpr const char* kQuery = "SELECT id, grp, name, amount FROM orders ORDER BY id";
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+void Run(sqlite3* database, const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        throw std::runtime_error(message);
+    }
+}
+
+const std::string& DatabasePath()
+{
+    static const std::string path = [] {
+        const std::string file = Folder().filePath("orders.db").toStdString();
+        sqlite3* database = nullptr;
+        sqlite3_open(file.c_str(), &database);
+        Run(database, "CREATE TABLE orders (id INTEGER, grp INTEGER, name TEXT, amount REAL);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                          std::to_string(kRows) + ") INSERT INTO orders SELECT i, (i - 1) / " +
+                          std::to_string(kGroupSize) + ", 'Покупатель № ' || (i % 977), i * 0.25 FROM n;");
+        sqlite3_close(database);
+        return file;
+    }();
+    return path;
+}
+
+double MegabytesOf(long pages)
+{
+    return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double ResidentMegabytes()
+{
+    long size = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return MegabytesOf(resident);
+}
+
+// The process's resident high-water mark.
+double PeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+TfrBandView& AddBand(TfrPage& page, TfrBandKind kind, const char* name, int top, int height, const char* source)
+{
+    auto band = std::make_unique<TfrBandView>();
+    band->Name = name;
+    band->FrameTyp = kind;
+    band->SetBounds(0, top, 700, height);
+    band->FormatText = source;
+    TfrBandView& made = *band;
+    page.Objects.push_back(std::move(band));
+    return made;
+}
+
+void AddText(TfrPage& page, int left, int top, const char* text)
+{
+    auto memo = std::make_unique<TfrMemoView>();
+    memo->SetBounds(left, top, 200, 18);
+    memo->Memo = {text};
+    memo->Font.Charset = 204;
+    page.Objects.push_back(std::move(memo));
+}
+
+// The template: a group on grp around a master band with three fields, the group's sum below it.
+void MakeTemplate(TfrReport& report)
+{
+    report.DesignPages->Clear();
+    TfrPage& page = report.DesignPages->Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
+    AddBand(page, bkGroupHeader, "GroupHeader1", 40, 20, "[grp]");
+    AddText(page, 0, 40, "Group [grp]");
+    AddBand(page, bkMasterData, "MasterData1", 80, 20, "Orders");
+    AddText(page, 0, 80, "[id]");
+    AddText(page, 200, 80, "[name]");
+    AddText(page, 400, 80, "[amount]");
+    AddBand(page, bkGroupFooter, "GroupFooter1", 120, 20, "");
+    AddText(page, 400, 120, "[SUM([amount])]");
+}
+
+// The report and its datasets, as frpbuild makes them: components of one owner.
+struct BuildRoad {
+    QObject owner;
+    TfrReport* report = new TfrReport(&owner);
+    explicit BuildRoad(const std::string& databaseFile)
+    {
+        auto* query = new TSqliteQuery(&owner);
+        query->setObjectName("OrdersQuery");
+        query->DatabaseName = databaseFile;
+        query->SQL = kQuery;
+        auto* dataSet = new TfrDBDataSet(&owner);
+        dataSet->setObjectName("Orders");
+        dataSet->SetDataSet(query);
+        report->ShowProgress = false;
+    }
+    // Builds into fileName; the page count.
+    int Build(const std::string& fileName)
+    {
+        // Building changes the template in place until the template stream keeps a copy of it.
+        MakeTemplate(*report);
+        if (!report->BuildFromTemplate())
+            throw std::runtime_error("the build failed");
+        report->WritePreparedFile(fileName);
+        return report->PreparedPages->Count();
+    }
+};
+
+struct Sample {
+    int pages = 0;
+    std::unique_ptr<TfrPage> firstPage;
+    double fileMegabytes = 0;
+};
+
+// One build before the benchmarks: how many pages, and the objects of the first one.
+const Sample& BuiltSample()
+{
+    static const Sample sample = [] {
+        Sample made;
+        BuildRoad road(DatabasePath());
+        const std::string file = Folder().filePath("sample.frp").toStdString();
+        made.pages = road.Build(file);
+        made.fileMegabytes = static_cast<double>(QFileInfo(QString::fromStdString(file)).size()) / (1024.0 * 1024.0);
+        TfrEMFPages& pages = *road.report->PreparedPages;
+        const TfrPreparedPage& first = pages.Items(0);
+        made.firstPage = std::make_unique<TfrPage>(first.PaperSize, first.PaperWidth, first.PaperHeight,
+                                                   first.PaperBin, first.Orientation);
+        pages.LoadPageObjects(0);
+        for (auto& view : pages.Items(0).BuiltPage->Objects)
+            made.firstPage->Objects.push_back(std::move(view));
+        return made;
+    }();
+    return sample;
+}
+
+// The baseline's work: every row's columns read as SQLite gives them, then count copies of page written
+// as a prepared-report file. The number of rows read.
+std::int64_t StepAndWrite(const std::string& databaseFile, TfrPage& page, int count, const std::string& fileName)
+{
+    sqlite3* database = nullptr;
+    sqlite3_open_v2(databaseFile.c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(database, kQuery, -1, &statement, nullptr);
+    std::int64_t sum = 0, rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(statement, 0) + sqlite3_column_int64(statement, 1);
+        const unsigned char* text = sqlite3_column_text(statement, 2);
+        sum += sqlite3_column_bytes(statement, 2) + (text ? text[0] : 0);
+        sum += static_cast<std::int64_t>(sqlite3_column_double(statement, 3));
+        ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    TfrReport report;
+    AddPagesOf(*report.PreparedPages, page, count);
+    report.WritePreparedFile(fileName);
+    return rows;
+}
+
+void BM_BuildFromTemplate(benchmark::State& state)
+{
+    BuildRoad road(DatabasePath());
+    const std::string file = Folder().filePath("built.frp").toStdString();
+    int pages = 0;
+    for (auto _ : state)
+        pages = road.Build(file);
+    if (pages != BuiltSample().pages)
+        state.SkipWithError("a different page count");
+    state.counters["pages"] = pages;
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_BuildFromTemplate)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteStepAndWrite(benchmark::State& state)
+{
+    const Sample& sample = BuiltSample();
+    const std::string file = Folder().filePath("baseline.frp").toStdString();
+    for (auto _ : state) {
+        if (StepAndWrite(DatabasePath(), *sample.firstPage, sample.pages, file) != kRows)
+            state.SkipWithError("wrong row count");
+    }
+    state.counters["pages"] = sample.pages;
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SqliteStepAndWrite)->Unit(benchmark::kMillisecond);
+
+// Each kind of work once more in a process of its own, which reports the most memory it held above
+// what it held before the work began.
+double MeasuredPeak(const char* program, const char* what)
+{
+    const std::string command = std::string(program) + " --measure=" + what + " '" + DatabasePath() + "' '" +
+                                Folder().filePath(QString("measured-") + what + ".frp").toStdString() + "' " +
+                                std::to_string(BuiltSample().pages) + " " +
+                                std::to_string(BuiltSample().firstPage->Objects.size());
+    double megabytes = -1;
+    if (std::FILE* child = popen(command.c_str(), "r")) {
+        if (std::fscanf(child, "%lf", &megabytes) != 1)
+            megabytes = -1;
+        pclose(child);
+    }
+    return megabytes;
+}
+
+int Measure(const std::string& what, const std::string& databaseFile, const std::string& outputFile, int pages,
+            int objectsPerPage)
+{
+    TfrGlobals engine;
+    StartBuildingEngine(engine);
+    std::unique_ptr<BuildRoad> road;
+    TfrPage page(9, 2100, 2970, -1, 0);
+    if (what == "build") {
+        road = std::make_unique<BuildRoad>(databaseFile);
+    } else {
+        // A page of as many texts as the first built page holds.
+        AddTextObjects(page, objectsPerPage);
+    }
+    const double before = ResidentMegabytes();
+    if (road)
+        road->Build(outputFile);
+    else
+        StepAndWrite(databaseFile, page, pages, outputFile);
+    std::printf("%.1f\n", PeakMegabytes() - before);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc == 6 && std::string(argv[1]).rfind("--measure=", 0) == 0)
+        return Measure(std::string(argv[1]).substr(10), argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    TfrGlobals engine;
+    StartBuildingEngine(engine);
+    DatabasePath();
+    BuiltSample();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.PrintRatio("100,000 rows, build from the template / sqlite3_step and writing the pages",
+                        "BM_BuildFromTemplate", "BM_SqliteStepAndWrite", "target at most 5");
+    const double file = BuiltSample().fileMegabytes;
+    std::printf("pages %d, file %.1f MB; most memory above the start: build %.1f MB, baseline %.1f MB "
+                "(target under %.1f MB)\n",
+                BuiltSample().pages, file, MeasuredPeak(argv[0], "build"), MeasuredPeak(argv[0], "baseline"),
+                2 * file + 50);
+    benchmark::Shutdown();
+    return 0;
+}
