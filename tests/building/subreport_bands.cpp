@@ -99,3 +99,19 @@ TEST_F(BuiltPages, ASubreportThatCannotPrintIsLeftOutAndThePageNamedTwicePrintsO
     EXPECT_EQ(PlacedOn(0), (Placed{{"r1", 0, 10}, {"r2", 0, 30}}));
     EXPECT_EQ(main->CurY, 50);
 }
+
+TEST_F(BuiltPages, EverySubreportOfABandIsTrackedHoweverManyThereAre)
+{
+    TfrBandView& bandView = AddBand(*main, bkMasterData, 0, 40, "1");
+    std::vector<TfrPage*> pages;
+    for (int i = 0; i < 70; ++i)
+        pages.push_back(&AddRowsPage("1", "p" + std::to_string(i)));
+    for (int i = 0; i < 70; ++i)
+        AddSubreport(*main, 10 * i, 10, *pages[static_cast<std::size_t>(i)]);
+    SetUpPages();
+
+    OutputSubreports(RunBand(bandView), 0);
+    const Placed written = PlacedOn(0);
+    ASSERT_EQ(written.size(), 70u);
+    EXPECT_EQ(written.back(), (PlacedText{"p69", 690, 10}));
+}
