@@ -101,9 +101,7 @@ void EvictCaches()
 }
 
 // Pages of two short texts, so that 100,000 of them stay small in memory. The caches are emptied before
-// each free, so that both lengths start alike from main memory. What the time per page still shows
-// beyond the order of the work is the allocator giving the freed memory back to the system, which it
-// does for a long list and not for a short one.
+// each free, so that both lengths start alike from main memory.
 void FreePages(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
