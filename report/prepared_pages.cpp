@@ -62,8 +62,8 @@ struct PrinterState {
 // early, so that their fetches overlap.
 void FreePages(std::vector<std::unique_ptr<TfrPreparedPage>>& pages)
 {
-    constexpr std::size_t kRecordsAhead = 16;
-    constexpr std::size_t kBytesAhead = 8;
+    constexpr std::size_t kRecordsAhead = 32;
+    constexpr std::size_t kBytesAhead = 16;
     TfrGlobals* engine = EngineStarted() ? &Engine() : nullptr;
     const std::size_t count = pages.size();
     for (std::size_t i = 0; i < count; ++i) {
