@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -133,6 +134,21 @@ QPoint PixelOf(QPointF point, PainterCanvas::Placement placement)
         return Rounded(point);
     return QPoint(static_cast<int>(std::clamp(std::floor(point.x()), -2147483648.0, 2147483647.0)),
                   static_cast<int>(std::clamp(std::floor(point.y()), -2147483648.0, 2147483647.0)));
+}
+
+// Whether the rectangles of a text's cell, its underline and strike-out, placed at the text's origin,
+// stay within the range of integer coordinates.
+bool CellInRange(const TextRun& run)
+{
+    const FontMetrics& m = run.metrics;
+    const std::int64_t reach = std::int64_t{std::abs(m.height)} + std::abs(m.ascent) + std::abs(m.underlineOffset) +
+                               std::abs(m.underlineThickness) + std::abs(m.strikeOutOffset) +
+                               std::abs(m.strikeOutThickness);
+    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<int>::min();
+    const std::int64_t x = run.origin.x();
+    const std::int64_t y = run.origin.y();
+    return x + std::max(run.width, 0) <= kMax && y + reach <= kMax && y - reach >= kMin;
 }
 
 } // namespace
@@ -516,12 +532,15 @@ void PainterCanvas::DoText(const TextRun& run)
     if ((run.options & kEtoOpaque) && run.rect && !run.rect->IsEmpty() && !IsNoColor(background))
         painter_.fillRect(ToQRect(*run.rect), ToQColor(background));
 
+    // A turned text, or one whose cell would pass the coordinates' range, moves the painter instead.
     const bool rotated = run.font.escapement % 3600 != 0;
+    const bool moved = rotated || !CellInRange(run);
     QPoint origin = run.origin;
-    if (rotated) {
+    if (moved) {
         painter_.save();
         painter_.translate(run.origin);
-        painter_.rotate(-(run.font.escapement % 3600) / 10.0); // whole turns dropped; no overflow at INT_MIN
+        if (rotated)
+            painter_.rotate(-(run.font.escapement % 3600) / 10.0); // whole turns dropped; no overflow at INT_MIN
         origin = QPoint(0, 0);
     }
     const FontMetrics& metrics = run.metrics;
@@ -551,6 +570,6 @@ void PainterCanvas::DoText(const TextRun& run)
                                     metrics.strikeOutThickness),
                               color);
     }
-    if (rotated)
+    if (moved)
         painter_.restore();
 }
