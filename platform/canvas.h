@@ -351,7 +351,8 @@ public:
     explicit PainterCanvas(QPainter& painter, CanvasKind kind = CanvasKind::Raster, const TextMetrics* metrics = nullptr);
     ~PainterCanvas() override;
 
-    QPainter& Painter() { return painter_; }
+    // The painter, with the canvas's clip on it.
+    QPainter& Painter();
 
     // What the points of an outline are: pixels (of the shapes), or positions between them (of paths).
     enum class Placement { Pixels, Positions };
@@ -380,7 +381,13 @@ private:
     void WideLine(QPoint from, QPoint to, int width);
     // The box of what can be painted: the surface within the clip region's box.
     QRect VisibleBounds() const;
+    // Puts the canvas's clip on the painter.
+    void ApplyCanvasClip();
+    // Puts it back after a text's clip.
+    void UseCanvasClip();
 
     QPainter& painter_;
     QRegion surface_;
+    // The rectangle of the clipped text whose clip the painter holds in place of the canvas's own.
+    std::optional<TRect> textClip_;
 };

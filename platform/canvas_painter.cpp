@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -135,6 +136,21 @@ QPoint PixelOf(QPointF point, PainterCanvas::Placement placement)
                   static_cast<int>(std::clamp(std::floor(point.y()), -2147483648.0, 2147483647.0)));
 }
 
+// Whether the rectangles of a text's cell, its underline and strike-out, placed at the text's origin,
+// stay within the range of integer coordinates.
+bool CellInRange(const TextRun& run)
+{
+    const FontMetrics& m = run.metrics;
+    const std::int64_t reach = std::int64_t{std::abs(m.height)} + std::abs(m.ascent) + std::abs(m.underlineOffset) +
+                               std::abs(m.underlineThickness) + std::abs(m.strikeOutOffset) +
+                               std::abs(m.strikeOutThickness);
+    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<int>::min();
+    const std::int64_t x = run.origin.x();
+    const std::int64_t y = run.origin.y();
+    return x + std::max(run.width, 0) <= kMax && y + reach <= kMax && y - reach >= kMin;
+}
+
 } // namespace
 
 void PainterCanvas::FillOutline(const QPainterPath& outline, const QBrush& brush, Placement placement)
@@ -173,6 +189,26 @@ std::optional<QRegion> PainterCanvas::SurfaceArea() const
 }
 
 void PainterCanvas::ClipChanged()
+{
+    textClip_.reset();
+    ApplyCanvasClip();
+}
+
+void PainterCanvas::UseCanvasClip()
+{
+    if (!textClip_)
+        return;
+    textClip_.reset();
+    ApplyCanvasClip();
+}
+
+QPainter& PainterCanvas::Painter()
+{
+    UseCanvasClip();
+    return painter_;
+}
+
+void PainterCanvas::ApplyCanvasClip()
 {
     // "No clip" is the whole surface: after setClipping(false) the raster engine of Qt 6.4 ignores
     // the next clip region made of several rectangles.
@@ -306,12 +342,14 @@ void PainterCanvas::StrokeLine(QPoint from, QPoint to, int& dashPhase)
 
 void PainterCanvas::DoLine(QPoint from, QPoint to)
 {
+    UseCanvasClip();
     int dashPhase = 0;
     StrokeLine(from, to, dashPhase);
 }
 
 void PainterCanvas::DoRectangle(const TRect& rect)
 {
+    UseCanvasClip();
     const Pen& pen = GetPen();
     if (pen.style == psClear) {
         FillWithBrush(ToQRect(TRect{rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1}));
@@ -348,11 +386,13 @@ void PainterCanvas::DoRectangle(const TRect& rect)
 
 void PainterCanvas::DoFillRect(const TRect& rect)
 {
+    UseCanvasClip();
     FillWithBrush(ToQRect(rect));
 }
 
 void PainterCanvas::DoFrameRect(const TRect& rect)
 {
+    UseCanvasClip();
     FillWithBrush(QRect(rect.Left, rect.Top, rect.Width(), 1));
     FillWithBrush(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1));
     FillWithBrush(QRect(rect.Left, rect.Top, 1, rect.Height()));
@@ -361,6 +401,7 @@ void PainterCanvas::DoFrameRect(const TRect& rect)
 
 void PainterCanvas::DoPolygon(std::span<const QPoint> points)
 {
+    UseCanvasClip();
     QPainterPath outline;
     outline.moveTo(points.front());
     for (const QPoint& point : points.subspan(1))
@@ -372,6 +413,7 @@ void PainterCanvas::DoPolygon(std::span<const QPoint> points)
 
 void PainterCanvas::DoShape(const CanvasShape& shape)
 {
+    UseCanvasClip();
     PaintOutline(shape.outline, shape.filled, shape.stroked,
                  shape.kind == CanvasShape::Kind::Path ? Placement::Positions : Placement::Pixels);
 }
@@ -466,6 +508,7 @@ void PainterCanvas::WideOutline(const QList<QPolygonF>& figures, const QRectF& b
 
 void PainterCanvas::DoImage(const TRect& rect, const QImage& image)
 {
+    UseCanvasClip();
     painter_.drawImage(ToQRect(rect), image);
 }
 
@@ -474,21 +517,35 @@ void PainterCanvas::DoText(const TextRun& run)
     const bool clipped = (run.options & kEtoClipped) && run.rect;
     if (clipped && run.rect->IsEmpty())
         return;
-    painter_.save();
-    if (clipped) {
+    // The painter's state is set only where it changes: a text's clip stays until a text with another
+    // rectangle or another output needs the painter's clip, so that the lines of one text object share
+    // one, and the text is placed by its position rather than by moving the painter. A printer's
+    // engine writes every change of clip or transform into the document.
+    if (!clipped) {
+        UseCanvasClip();
+    } else if (textClip_ != *run.rect) {
         const QRegion rect(ToQRect(*run.rect));
         painter_.setClipRegion(HasClipRegion() ? GetClipRegion() & rect : rect);
+        textClip_ = *run.rect;
     }
     const TColor background = GetBackgroundColor();
     if ((run.options & kEtoOpaque) && run.rect && !run.rect->IsEmpty() && !IsNoColor(background))
         painter_.fillRect(ToQRect(*run.rect), ToQColor(background));
 
-    painter_.translate(run.origin);
-    if (run.font.escapement % 3600 != 0)
-        painter_.rotate(-(run.font.escapement % 3600) / 10.0); // whole turns dropped; no overflow at INT_MIN
+    // A turned text, or one whose cell would pass the coordinates' range, moves the painter instead.
+    const bool rotated = run.font.escapement % 3600 != 0;
+    const bool moved = rotated || !CellInRange(run);
+    QPoint origin = run.origin;
+    if (moved) {
+        painter_.save();
+        painter_.translate(run.origin);
+        if (rotated)
+            painter_.rotate(-(run.font.escapement % 3600) / 10.0); // whole turns dropped; no overflow at INT_MIN
+        origin = QPoint(0, 0);
+    }
     const FontMetrics& metrics = run.metrics;
     if (GetBackgroundMode() == bkOpaque && !IsNoColor(background) && run.width > 0)
-        painter_.fillRect(QRect(0, 0, run.width, metrics.height), ToQColor(background));
+        painter_.fillRect(QRect(origin.x(), origin.y(), run.width, metrics.height), ToQColor(background));
 
     if (!IsNoColor(run.font.color) && !run.text.isEmpty()) {
         const QColor color = ToQColor(run.font.color);
@@ -502,14 +559,17 @@ void PainterCanvas::DoText(const TextRun& run)
         glyphRun.setRawFont(run.face->GlyphFont());
         glyphRun.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
         glyphRun.setPositions(positions);
-        painter_.setPen(color);
-        painter_.drawGlyphRun(QPointF(0, 0), glyphRun);
+        painter_.setPen(color); // no change when it is the pen already
+        painter_.drawGlyphRun(QPointF(origin), glyphRun);
         if (run.font.style & fsUnderline)
-            painter_.fillRect(QRect(0, metrics.ascent + metrics.underlineOffset, run.width, metrics.underlineThickness),
+            painter_.fillRect(QRect(origin.x(), origin.y() + metrics.ascent + metrics.underlineOffset, run.width,
+                                    metrics.underlineThickness),
                               color);
         if (run.font.style & fsStrikeOut)
-            painter_.fillRect(QRect(0, metrics.ascent - metrics.strikeOutOffset, run.width, metrics.strikeOutThickness),
+            painter_.fillRect(QRect(origin.x(), origin.y() + metrics.ascent - metrics.strikeOutOffset, run.width,
+                                    metrics.strikeOutThickness),
                               color);
     }
-    painter_.restore();
+    if (moved)
+        painter_.restore();
 }

@@ -57,11 +57,26 @@ struct PrinterState {
 };
 
 // Frees a whole list in one pass (erasing page by page from the front would move the rest each time);
-// nothing may go on pointing at the objects freed with the pages.
+// nothing may go on pointing at the objects freed with the pages. A long list has long left the caches,
+// and each free waits on memory: the record and the bytes of the pages a little ahead are asked for
+// early, so that their fetches overlap.
 void FreePages(std::vector<std::unique_ptr<TfrPreparedPage>>& pages)
 {
+    constexpr std::size_t kRecordsAhead = 32;
+    constexpr std::size_t kBytesAhead = 16;
     TfrGlobals* engine = EngineStarted() ? &Engine() : nullptr;
-    for (std::unique_ptr<TfrPreparedPage>& page : pages) {
+    const std::size_t count = pages.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kRecordsAhead < count) {
+            const TfrPreparedPage* ahead = pages[i + kRecordsAhead].get();
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->ObjectStream);
+        }
+        if (i + kBytesAhead < count) {
+            if (const MemoryStream* stream = pages[i + kBytesAhead]->ObjectStream.get())
+                __builtin_prefetch(stream->Data().data());
+        }
+        std::unique_ptr<TfrPreparedPage>& page = pages[i];
         if (engine && page->BuiltPage && engine->ActivePage == page->BuiltPage.get())
             engine->ActivePage = nullptr;
         page.reset();
@@ -72,7 +87,21 @@ void FreePages(std::vector<std::unique_ptr<TfrPreparedPage>>& pages)
 } // namespace
 
 TfrPreparedPage::TfrPreparedPage() = default;
-TfrPreparedPage::~TfrPreparedPage() = default;
+
+TfrPreparedPage::~TfrPreparedPage()
+{
+    // The stream goes before the record's own storage that it may point at.
+    ObjectStream.reset();
+}
+
+MemoryStream& TfrPreparedPage::NewObjectStream()
+{
+    ObjectStream.reset();
+    TfrPageStreamDelete inRecord;
+    inRecord.inRecord = true;
+    ObjectStream = TfrPageStream(&recordStream_, inRecord);
+    return recordStream_;
+}
 
 TfrEMFPages::TfrEMFPages(TfrReport* parent) : Parent(parent) {}
 
@@ -101,8 +130,7 @@ void TfrEMFPages::Clear()
 void TfrEMFPages::Insert(int index, const TfrPage& page)
 {
     auto record = std::make_unique<TfrPreparedPage>();
-    record->ObjectStream = std::make_unique<MemoryStream>();
-    record->ObjectStream->WriteU8(kCurrentStreamVersion);
+    record->NewObjectStream().WriteU8(kCurrentStreamVersion);
     Engine().LoadedFormatVersion = kCurrentStreamVersion;
     record->PaperSize = static_cast<std::int16_t>(page.PaperSize);
     record->PaperWidth = page.PaperWidth;
@@ -200,9 +228,9 @@ void TfrEMFPages::LoadFromStream(Stream* stream)
                 throw StreamError("Page " + std::to_string(i + 1) + " at offset " + std::to_string(headerStart) +
                                   " ends at " + std::to_string(end) + ", outside its data (" +
                                   std::to_string(streamStart) + " to " + std::to_string(stream->Size()) + ")");
-            page->ObjectStream = std::make_unique<MemoryStream>();
-            page->ObjectStream->CopyFrom(*stream, end - streamStart, "a page's object stream");
-            page->ObjectStream->Seek(0);
+            MemoryStream& objects = page->NewObjectStream();
+            objects.CopyFrom(*stream, end - streamStart, "a page's object stream");
+            objects.Seek(0);
             printer.ApplyPaperSettings(page->PaperSize, page->PaperWidth, page->PaperHeight, page->PaperBin,
                                        page->Orientation, false);
             printer.GetGeometry(page->Geometry);

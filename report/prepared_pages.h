@@ -14,9 +14,33 @@ class Canvas;
 class TfrPage;
 class TfrReport;
 
+// Frees a page's object stream: one made on its own and handed to the page is deleted as usual, the
+// one in the page's record (see TfrPreparedPage) only gives up its bytes.
+struct TfrPageStreamDelete {
+    TfrPageStreamDelete() = default;
+    TfrPageStreamDelete(std::default_delete<MemoryStream>) {}
+    void operator()(MemoryStream* stream) const
+    {
+        if (inRecord)
+            (void)stream->TakeData();
+        else
+            delete stream;
+    }
+    bool inRecord = false;
+};
+using TfrPageStream = std::unique_ptr<MemoryStream, TfrPageStreamDelete>;
+
 struct TfrPreparedPage {
     TfrPreparedPage();
     ~TfrPreparedPage();
+    TfrPreparedPage(const TfrPreparedPage&) = delete;
+    TfrPreparedPage& operator=(const TfrPreparedPage&) = delete;
+
+    // Makes ObjectStream a new, empty stream held in this record. A page read or added thus takes one
+    // block of memory for its record and stream besides the bytes, and a long list of them frees with
+    // no small blocks among the large ones, which the allocator would otherwise sort out in a second
+    // pass over the whole list once the memory has long left the caches.
+    MemoryStream& NewObjectStream();
 
     TRect ScreenRect;             // set by the preview's layout (its pixels); hit tests use it
     std::int16_t PaperSize = 0;   // paper code; 256 is a custom size
@@ -28,8 +52,11 @@ struct TfrPreparedPage {
     TRect Margins;                // left, top, right, bottom in report units
     TfrPrinterGeometry Geometry{};
     std::uint8_t Shown = 0;       // non-zero while on screen or being printed
-    std::unique_ptr<MemoryStream> ObjectStream;
+    TfrPageStream ObjectStream;
     std::unique_ptr<TfrPage> BuiltPage; // the objects built from ObjectStream while the page is in view
+
+private:
+    MemoryStream recordStream_; // the stream NewObjectStream hands out
 };
 
 // The hook through which page streams could be stored compressed. Nothing switches it on, and a file

@@ -587,6 +587,43 @@ TEST_F(CanvasText, ClippedOutputStaysInItsRectangle)
     EXPECT_EQ(InkBox(image_), QRect(50, 50, 10, 5));
 }
 
+TEST_F(CanvasText, ATextsClipHoldsOnlyForItself)
+{
+    // The painter keeps a text's clip for the next text with the same rectangle; whatever else
+    // comes next draws under the canvas's own clip again.
+    canvas_->SetFont(Font{"Arial", 20});
+    canvas_->SetBrushStyle(bsClear);
+    const TRect first{15, 15, 40, 25};
+    canvas_->ExtTextOut(10, 10, kEtoClipped, first, "WWWW");
+    UsePen(clRed, 1);
+    canvas_->MoveTo(0, 100);
+    canvas_->LineTo(50, 100);
+    EXPECT_EQ(Row(100, 0, 50), std::string(50, 'r'));
+    canvas_->SetBrushColor(clBlue);
+    canvas_->FillRect(TRect{100, 100, 110, 110});
+    EXPECT_EQ(At(105, 105), clBlue);
+
+    image_.fill(Qt::white);
+    canvas_->SetBrushStyle(bsClear);
+    canvas_->ExtTextOut(10, 10, kEtoClipped, first, "WWWW");
+    canvas_->TextOut(100, 60, "W");
+    EXPECT_FALSE(InkBox(image_.copy(100, 60, 100, 60)).isEmpty()) << "an unclipped text";
+    image_.fill(Qt::white);
+    canvas_->ExtTextOut(10, 10, kEtoClipped, first, "WWWW");
+    canvas_->ExtTextOut(10, 10, kEtoClipped, TRect{60, 10, 90, 40}, "WWWWWWWW");
+    EXPECT_FALSE(InkBox(image_.copy(60, 10, 30, 30)).isEmpty()) << "a text with a rectangle of its own";
+
+    // A clip set between two texts with the same rectangle narrows the second.
+    image_.fill(Qt::white);
+    canvas_->ExtTextOut(10, 10, kEtoClipped, first, "WWWW");
+    image_.fill(Qt::white);
+    canvas_->IntersectClipRect(TRect{15, 15, 25, 25});
+    canvas_->ExtTextOut(10, 10, kEtoClipped, first, "WWWW");
+    const QRect ink = InkBox(image_);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(QRect(15, 15, 10, 10).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+}
+
 TEST_F(CanvasText, RotatedTextRunsUpwardFromItsReferencePoint)
 {
     Font font{"Arial", 10, -13};
