@@ -287,6 +287,11 @@ TfrPage& TfrPages::Add(std::unique_ptr<TfrPage> page)
     return *pages_.back();
 }
 
+TfrPage& TfrPages::Add()
+{
+    return Add(std::make_unique<TfrPage>(Engine().DefaultPaperSize, 0, 0, -1, 0));
+}
+
 void TfrPages::Delete(std::size_t index)
 {
     if (index >= pages_.size())

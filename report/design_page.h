@@ -2,7 +2,8 @@
 // Design pages: TfrPage is a report page (built band by band) or a dialog page (a form shown before
 // the build); it holds its paper settings, margins, columns, the dialog form's settings, a page script
 // and its report objects. The same class carries the objects of one prepared page while it is drawn.
-// TfrPages is a report's ordered list of design pages.
+// TfrPages is a report's ordered list of design pages. Their records in the template stream are read
+// and written in template_pages.cpp.
 #include "report/object.h"
 #include "report/printer.h"
 #include "report/view.h"
@@ -46,6 +47,12 @@ public:
     TfrView* FindObjectByName(const std::string& name) const;
     // Names the page "Page" + n with the first n that no design page of the active report has.
     void MakeUniqueName();
+
+    // The page record of the template stream in the form of the engine's LoadedFormatVersion; the
+    // paper is selected last, so the page holds what the current printer accepts.
+    void LoadFromStream(Stream& stream);
+    // The record in the current form (ColumnWidth is not stored).
+    void SaveToStream(Stream& stream) const;
 
     void BuildPropertyList() override;
     void AssignProperty(const std::string& name, const Variant& value) override;
@@ -104,10 +111,23 @@ public:
     TfrPage& Page(std::size_t index) const;
     // Appends a page, which the list owns from now on.
     TfrPage& Add(std::unique_ptr<TfrPage> page);
+    // Appends a new page of the default paper size in the default bin, portrait.
+    TfrPage& Add();
     void Delete(std::size_t index);
     void Clear();
     // The first object of any page whose name equals name, letter case ignored.
     TfrView* FindObjectByName(const std::string& name) const;
+
+    // The pages section of the template stream (template_pages.cpp). The read first clears the
+    // parent's template; it takes the items in any order up to the end byte, drops an object that
+    // fails to load and goes on after it, and raises EClassNotFound listing the class names that no
+    // registered class has once everything else is read. The report's reader makes it a transaction.
+    void LoadFromStream(Stream& stream);
+    // Page records, then the objects page by page, then the dictionary section.
+    void SaveToStream(Stream& stream) const;
+    // Every object with a band alignment draws once on the measuring bitmap, which settles where it
+    // stands on its page; a build does this before it starts.
+    void ApplyBandAlignment();
 
     TfrReport* Parent() const { return parent_; }
 

@@ -9,7 +9,6 @@
 #include "report/message_box.h"
 #include "report/report_builder.h"
 #include "report/viewer_services.h"
-#include "report/xml_form.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -29,6 +28,7 @@ TfrReport::TfrReport(QObject* owner)
       DataDictionary(std::make_unique<TfrDataDictionary>())
 {
     FileName = ResourceText(kUntitledTextId);
+    ClearReportInfo();
 }
 
 TfrReport::~TfrReport()
@@ -98,14 +98,6 @@ void TfrReport::Clear()
     DesignPages->Clear();
     DataDictionary->Clear();
     DoublePassReport = false;
-}
-
-void TfrReport::SaveToStream(Stream& stream)
-{
-    Engine().ActiveReport = this;
-    if (!SaveAsXml)
-        throw StreamError("Report templates are written only in the XML report form (SaveAsXml)");
-    SaveToXml(*this, stream);
 }
 
 void TfrReport::OpenPreparedFile(const std::string& fileName)

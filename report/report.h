@@ -73,8 +73,23 @@ public:
     virtual void BuildPages();
     // Clears the template: the design pages and the dictionary, and the double-pass setting.
     void Clear();
-    // Writes the template in the XML report form; SaveAsXml must be set, as no other form is written.
+
+    // The template stream (template_stream.cpp). Reads a template: design pages, dictionary and
+    // report information. A protected template from anything but a memory stream is kept only when
+    // the viewer's password prompt gets its password (without a viewer it is refused). Errors go to
+    // the error box; a damaged or unknown template leaves the previous template, dictionary and report
+    // information as they were. True when the template was taken.
+    bool LoadFromStream(Stream& stream);
+    // Writes the template stream, or the XML report form instead when SaveAsXml is set.
     void SaveToStream(Stream& stream);
+    // Empties the report information and the password, dates them now.
+    void ClearReportInfo();
+    // The form-resource property "ReportForm" as bytes the caller keeps and hands back: the version,
+    // then with StoreInDFM the template. Reading keeps the template in PendingTemplate until Loaded,
+    // the end of the component's loading, reads it.
+    void WriteReportForm(Stream& stream);
+    void ReadReportForm(Stream& stream);
+    void Loaded();
 
     // Export (export.cpp). Exports every prepared page through filter into fileName; the file
     // appears only when the whole run succeeded, and an existing file is replaced only then.
@@ -138,7 +153,12 @@ public:
     std::string VersionBuild;
     double ReportCreated = 0;
     double ReportLastChange = 0;
+    // As typed; kept only in memory and in the template stream.
     std::string ReportPassword;
+    // Non-zero: a template read from anything but a memory stream asks for ReportPassword.
+    std::uint8_t PasswordProtected = 0;
+    // A template from the form resource, waiting for the end of the component's loading.
+    std::unique_ptr<MemoryStream> PendingTemplate;
 
     std::string StoredPrinterName;
     bool BuiltFromTemplate = false;

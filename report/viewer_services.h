@@ -1,8 +1,9 @@
 #pragma once
 // What the report component asks of the viewer above it: a pane to lend its pages to, a window of
-// their own, the print dialog and the progress window. The viewer installs its implementation in the
-// engine at start-up; without one (a program or test with no windows) previews show nothing, printing
-// asks nothing and long work runs without a window.
+// their own, the print dialog, the progress window and the password prompt of a protected template.
+// The viewer installs its implementation in the engine at start-up; without one (a program or test
+// with no windows) previews show nothing, printing asks nothing, long work runs without a window and
+// a protected template read from a file is refused.
 #include "report/report.h"
 
 #include <functional>
@@ -62,4 +63,7 @@ public:
     // the report's progress text shows in the window while the job runs.
     virtual void RunInProgressWindow(TfrReport& report, const std::string& caption, const std::string& prefix,
                                      const std::function<void()>& job) = 0;
+    // The password prompt of a protected template: true when it was closed with OK, typed then
+    // holding what was typed (program code page). A viewer without the prompt refuses.
+    virtual bool AskTemplatePassword(std::string& typed) { return false; }
 };

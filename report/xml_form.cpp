@@ -1,10 +1,15 @@
 #include "report/xml_form.h"
 
+#include "building/data/data_helpers.h"
+#include "building/data/dictionary.h"
+#include "platform/codepage.h"
 #include "platform/format.h"
 #include "platform/rounding.h"
 #include "report/design_page.h"
 #include "report/engine.h"
+#include "report/object_draw.h"
 #include "report/report.h"
+#include "report/template_stream.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -118,10 +123,19 @@ std::string GeneratedScript(const TfrPages& pages)
     return text;
 }
 
+// Names such as DataSet.Field find their datasets among the components of the report's owner.
+const QObject* ActiveReportOwner()
+{
+    const TfrReport* report = Engine().ActiveReport;
+    return report ? report->parent() : nullptr;
+}
+
 TfrXmlElement ReportElement(const TfrReport& report)
 {
-    // No dictionary yet: the block holds only the list headers.
-    const std::vector<TfrXmlVariable> variables;
+    std::vector<TfrXmlVariable> variables;
+    const TfrVariables& dictionary = report.DataDictionary->Variables;
+    for (int i = 0; i < dictionary.Count(); ++i)
+        variables.push_back({dictionary.GetNameByIndex(i), dictionary.GetValueByIndex(i).ToString()});
     TfrXmlElement element;
     element.Name = "TfrReport";
     element.Add("ScriptLanguage", kScriptLanguage);
@@ -185,12 +199,13 @@ TfrXmlElement DialogPageElement(const TfrPage& page, std::size_t index)
 // the writing.
 void WriteObject(Stream& stream, TfrView& view, std::int32_t shift)
 {
+    // Positions from a file may lie anywhere: the shifted one is bounded, the stored one put back.
     struct Shift {
         TfrView& view;
-        std::int32_t by;
-        ~Shift() { view.Left += by; }
-    } restore{view, shift};
-    view.Left -= shift;
+        std::int32_t left;
+        ~Shift() { view.Left = left; }
+    } restore{view, view.Left};
+    view.Left = ClampToInt(std::int64_t{view.Left} - shift);
     TfrXmlElement element;
     view.WriteXml(element);
     if (!element.Name.empty())
@@ -232,14 +247,7 @@ std::string XmlEscape(std::string_view text)
 
 std::string StreamToHex(const std::vector<std::uint8_t>& bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const std::uint8_t byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0xF];
-    }
-    return hex;
+    return BytesToHex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::vector<std::uint8_t> XmlVariablesBlock(const std::vector<TfrXmlVariable>& variables)
@@ -328,6 +336,28 @@ std::string TfrXmlElement::OpeningText() const
     for (const auto& [attribute, value] : attributes_)
         text += " " + attribute + "=\"" + value + "\"";
     return text;
+}
+
+void AddDataFieldAttributes(TfrXmlElement& element, const StringList& memo)
+{
+    if (memo.empty())
+        return;
+    TDataSet* dataSet = nullptr;
+    std::string fieldName;
+    ResolveDataField(ActiveReportOwner(), memo.front(), dataSet, fieldName);
+    if (!dataSet || fieldName.empty())
+        return;
+    const QObject* owner = dataSet->parent();
+    element.Add("DataSet", (owner ? ToProgramText(owner->objectName()) : std::string()) + "." + dataSet->Name());
+    element.Add("DataField", fieldName);
+}
+
+bool FieldIsNull(std::string_view text)
+{
+    TDataSet* dataSet = nullptr;
+    std::string fieldName;
+    ResolveDataField(ActiveReportOwner(), text, dataSet, fieldName);
+    return !dataSet || dataSet->FieldByName(fieldName).IsNull();
 }
 
 void SaveToXml(TfrReport& report, Stream& stream)

@@ -3,6 +3,7 @@
 // names of another report format. The document is code page 1251 text and says so in its
 // declaration; lines end with carriage return and line feed. Nothing in the program reads it back.
 #include "platform/stream.h"
+#include "platform/string_list.h"
 
 #include <cstdint>
 #include <string>
@@ -64,3 +65,11 @@ private:
 
 // Writes the document for the report's design pages, variables and report information.
 void SaveToXml(TfrReport& report, Stream& stream);
+
+// "DataSet" (the dataset's owner, a dot and its name) and "DataField" when the first of the lines
+// names a field of a dataset, as pictures and barcodes show data fields.
+void AddDataFieldAttributes(TfrXmlElement& element, const StringList& memo);
+// Whether the field that text names (DataSet.Field and the longer forms, found from the active
+// report's owner) holds Null in its dataset's current row; true when no dataset is found. A field the
+// dataset lacks raises the dataset's error.
+bool FieldIsNull(std::string_view text);

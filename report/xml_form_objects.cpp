@@ -137,7 +137,7 @@ void TfrMemoView::WriteXml(TfrXmlElement& element)
     AddFlag(element, "RTLReading", Flags & memo_flag::kRTLReading, "True");
     element.Add("Font.Name", Font.Name);
     // A character height in pixels at 96 dpi is stored negative.
-    element.AddInteger("Font.Height", -PixelHeightAt96(Font.Size));
+    element.AddInteger("Font.Height", ClampToInt(-std::int64_t{PixelHeightAt96(Font.Size)}));
     element.AddInteger("Font.Color", Font.Color);
     element.AddInteger("Font.Style", Font.Style);
     element.Add("Highlight.Condition", HighlightCondition);
@@ -196,6 +196,7 @@ void TfrPictureView::WriteXml(TfrXmlElement& element)
     TfrView::WriteXml(element);
     if (!Picture.Empty())
         element.Add("Picture.Propdata", StreamToHex(Picture.Data));
+    AddDataFieldAttributes(element, Memo);
     AddFlag(element, "Stretched", !(Flags & picture_flag::kStretched), "False");
     AddFlag(element, "Center", Flags & picture_flag::kCenter, "True");
     AddFlag(element, "KeepAspectRatio", !(Flags & picture_flag::kKeepAspect), "False");

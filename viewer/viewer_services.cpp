@@ -3,12 +3,14 @@
 #include "platform/codepage.h"
 #include "report/engine.h"
 #include "report/print_job.h"
+#include "viewer/password_dialog.h"
 #include "viewer/preview_form.h"
 #include "viewer/print_dialog.h"
 #include "viewer/progress.h"
 #include "viewer/user_dialogs.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <exception>
 #include <utility>
@@ -92,6 +94,17 @@ void ViewerServices::RunInProgressWindow(TfrReport& report, const std::string& c
     window.RunJob(&report);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+bool ViewerServices::AskTemplatePassword(std::string& typed)
+{
+    TfrPasswForm dialog;
+    if (dialog.exec() != TfrPasswForm::kOkResult)
+        return false;
+    const QString text = dialog.E1->text();
+    dialog.E1->clear();
+    typed = ToProgramText(text);
+    return FromProgramText(typed) == text;
 }
 
 void InstallViewerServices(TfrGlobals& engine)

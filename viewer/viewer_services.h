@@ -1,6 +1,6 @@
 #pragma once
 // The viewer's side of what the report component asks of it: preview windows, the print dialog, the
-// print job and the progress window. Installed in the engine once at start-up.
+// print job, the progress window and the password dialog. Installed in the engine once at start-up.
 #include "report/viewer_services.h"
 
 #include <memory>
@@ -18,6 +18,9 @@ public:
     void PrintPrepared(TfrReport& report, const TfrPrintChoice& choice) override;
     void RunInProgressWindow(TfrReport& report, const std::string& caption, const std::string& prefix,
                              const std::function<void()>& job) override;
+    // The password dialog; a text the program code page cannot hold matches no password and is
+    // refused.
+    bool AskTemplatePassword(std::string& typed) override;
 
     // The engine's progress window, made with the services and freed with them.
     TfrProgressForm& ProgressWindow() { return *progressWindow_; }

@@ -4,7 +4,9 @@
 #include "report/xml_form.h"
 
 #include "barcode/barcode_view.h"
+#include "building/data/dictionary.h"
 #include "platform/codepage.h"
+#include "platform/dataset_memory.h"
 #include "report/band_view.h"
 #include "report/engine.h"
 #include "report/picture.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace {
@@ -44,7 +47,13 @@ std::map<std::string, std::string> AttributesOf(TfrView& view)
 
 class XmlForm : public ::testing::Test {
 protected:
-    XmlForm() { report.SaveAsXml = true; }
+    XmlForm()
+    {
+        report.SaveAsXml = true;
+        // A new report is dated now; the documents here carry the day zero instead.
+        report.ReportCreated = 0;
+        report.ReportLastChange = 0;
+    }
 
     TfrPage& AddPage()
     {
@@ -196,6 +205,21 @@ TEST_F(XmlForm, ObjectsSitAgainstTheLeftMarginAndAreLeftAsTheyWere)
     EXPECT_EQ(Read("/TfrReport/TfrDialogPage/TfrMemoView/@Left"), "50");
 }
 
+// Found by the template fuzz target: a position and a font size from a file at the ends of their range.
+TEST_F(XmlForm, PositionsAndFontSizesAtTheEndsOfTheirRangeAreBounded)
+{
+    TfrPage& page = AddPage();
+    page.Margins = {36, 0, 0, 0};
+    constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+    TfrMemoView& memo = page_fixture::AddMemo(page, kLowest + 1, 0, 10, 10, {});
+    memo.Font.Size = kLowest;
+    Write();
+    EXPECT_EQ(Read("/TfrReport/TfrReportPage/TfrMemoView/@Left"), std::to_string(kLowest));
+    EXPECT_EQ(Read("/TfrReport/TfrReportPage/TfrMemoView/@Font.Height"),
+              std::to_string(std::numeric_limits<std::int32_t>::max()));
+    EXPECT_EQ(memo.Left, kLowest + 1) << "the stored position is put back";
+}
+
 TEST_F(XmlForm, BandsOfKindsWithoutAnElementWriteNoLine)
 {
     TfrPage& page = AddPage();
@@ -315,13 +339,59 @@ TEST_F(XmlForm, ThePasswordIsStoredAsASaltedDigestOnly)
     EXPECT_NE(EncodeXmlPassword("secret"), stored) << "each document draws its own salt";
 }
 
-TEST_F(XmlForm, OnlyTheXmlFormIsWritten)
+TEST_F(XmlForm, WrittenInPlaceOfTheTemplateStream)
 {
     AddPage();
+    MemoryStream xml;
+    report.SaveToStream(xml);
+    EXPECT_EQ(std::string(xml.Data().begin(), xml.Data().begin() + 5), "<?xml") << "no version byte before it";
+    EXPECT_EQ(xml.Data().back(), '\n') << "no report information after it";
     report.SaveAsXml = false;
-    MemoryStream out;
-    EXPECT_THROW(report.SaveToStream(out), StreamError);
-    EXPECT_EQ(out.Size(), 0);
+    MemoryStream stream;
+    report.SaveToStream(stream);
+    EXPECT_EQ(stream.Data().front(), 25) << "the template stream's version";
+}
+
+TEST_F(XmlForm, DictionaryVariablesAndDataFields)
+{
+    AddPage();
+    report.DataDictionary->Variables.SetValueByName(" Totals", Variant(""));
+    report.DataDictionary->Variables.SetValueByName("Sum", Variant("Orders.Amount"));
+    Write();
+    const std::vector<std::uint8_t> block = XmlVariablesBlock({{" Totals", ""}, {"Sum", "Orders.Amount"}});
+    EXPECT_EQ(Read("/TfrReport/@Propdata"), StreamToHex(block));
+
+    // Fields named by the first line of a picture or barcode, found among the report owner's
+    // components; a name that resolves to no field adds nothing.
+    QObject form;
+    form.setObjectName(QStringLiteral("Form1"));
+    TfrReport owned(&form);
+    engine.ActiveReport = &owned;
+    auto* orders = new TMemoryTable(&form);
+    orders->setObjectName(QStringLiteral("Orders"));
+    orders->AddFieldDef("Photo", ftGraphic);
+    orders->AddFieldDef("Code", ftString);
+    orders->AppendRow({Variant::Null(), Variant("4600000000003")});
+    TfrPictureView picture;
+    picture.Memo = {"Orders.\"Photo\"", "ignored"};
+    auto p = AttributesOf(picture);
+    EXPECT_EQ(p["DataSet"], "Form1.Orders");
+    EXPECT_EQ(p["DataField"], "Photo");
+    TfrBarCodeView barcode;
+    barcode.Memo = {"Orders.code"};
+    auto b = AttributesOf(barcode);
+    EXPECT_EQ(b["DataSet"], "Form1.Orders");
+    EXPECT_EQ(b["DataField"], "code") << "as written";
+    for (const char* unresolved : {"Orders.Missing", "Nothing.Code", "[Orders.Code]"}) {
+        barcode.Memo = {unresolved};
+        EXPECT_EQ(AttributesOf(barcode).count("DataSet"), 0u) << unresolved;
+    }
+
+    orders->Open();
+    EXPECT_TRUE(FieldIsNull("Orders.Photo"));
+    EXPECT_FALSE(FieldIsNull("Orders.\"Code\""));
+    EXPECT_TRUE(FieldIsNull("Nothing.Code")) << "no dataset: true";
+    EXPECT_THROW(FieldIsNull("Orders.Missing"), EDSError);
 }
 
 } // namespace
