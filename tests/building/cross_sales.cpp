@@ -1,16 +1,56 @@
-// A cross-tab built the whole way over a SQLite table: months across, customers down, the sum of
-// each customer's sales in a month in the cells, every cell as SQLite's own GROUP BY gives it.
+// A cross-tab over a SQLite table the whole way: a template written by the program, built by
+// frpbuild, read back by frpdump and rendered by frprender. Months go across, customers down, and
+// each cell holds the sum of a customer's sales in a month, as SQLite's own GROUP BY gives it.
 #include "tests/building/forming_fixture.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <utility>
 
 namespace {
 
 // customer, month -> sum of amount, from SQLite's GROUP BY.
 using Sums = std::map<std::pair<std::string, std::string>, std::string>;
+// y -> x -> text of the objects frpdump lists for a page.
+using Grid = std::map<std::int32_t, std::map<std::int32_t, std::string>>;
+
+// Runs a tool of bin/ and gives its standard output; the test fails when it does not end with 0.
+std::string RunTool(const char* tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QString(TALWICK_BIN_DIR) + "/" + tool, arguments);
+    process.waitForFinished(120000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << tool;
+    EXPECT_EQ(process.exitCode(), 0) << tool << ": " << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().toStdString();
+}
+
+// The objects of frpdump's listing, page by page, placed by their y and x.
+std::vector<Grid> DumpedGrids(const std::string& dump)
+{
+    std::vector<Grid> pages;
+    const std::regex object(R"(^  \S+ x=(-?\d+) y=(-?\d+) w=\d+ h=\d+ text=(.*)$)");
+    std::istringstream lines(dump);
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (line.rfind("page ", 0) == 0) {
+            pages.emplace_back();
+        } else if (!pages.empty() && std::regex_match(line, match, object)) {
+            std::string text = match[3].str();
+            std::erase(text, ParagraphMark);
+            pages.back()[std::stoi(match[2].str())][std::stoi(match[1].str())] = text;
+        }
+    }
+    return pages;
+}
 
 class CrossSales : public FormingReport {
 protected:
@@ -41,12 +81,34 @@ protected:
         sqlite3_close(db);
         return sums;
     }
-    static TfrMemoView& Cell(TfrPage& page, std::int32_t left, std::int32_t top, const std::string& text)
+    // A framed text of the grid.
+    static TfrMemoView& Cell(TfrPage& page, std::int32_t left, std::int32_t top, std::int32_t width,
+                             const std::string& text)
     {
         TfrMemoView& cell = AddText(page, left, top, text);
-        cell.Width = 60;
+        cell.Width = width;
+        cell.FrameTyp = frftLeft | frftTop | frftRight | frftBottom;
         return cell;
     }
+    // Writes the report's template, builds it with frpbuild over the sales and the months of the
+    // test's database, and lists the built pages with frpdump; the pages also go to PNG files.
+    std::vector<Grid> BuildWithTools()
+    {
+        MemoryStream bytes;
+        report->SaveToStream(bytes);
+        const std::string templateFile = folder.filePath("crosstab.frf").toStdString();
+        std::ofstream(templateFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.Data().data()), static_cast<std::streamsize>(bytes.Data().size()));
+        const QString built = folder.filePath("crosstab.frp");
+        RunTool("frpbuild", {QString::fromStdString(templateFile), built, "--sqlite", QString::fromStdString(database.Path()),
+                             "--query", "SalesQuery=SELECT customer, month, amount FROM sales ORDER BY customer, month",
+                             "--query", "MonthsQuery=SELECT DISTINCT month FROM sales ORDER BY month",
+                             "--dataset", "Sales=SalesQuery", "--dataset", "Months=MonthsQuery"});
+        RunTool("frprender", {built, folder.path()});
+        return DumpedGrids(RunTool("frpdump", {built}));
+    }
+
+    QTemporaryDir folder;
 };
 
 constexpr const char* kMonthSum = "[SUM(IF([MonthsQuery.month] = [SalesQuery.month], [SalesQuery.amount], 0))]";
@@ -55,8 +117,6 @@ constexpr const char* kMonthSum = "[SUM(IF([MonthsQuery.month] = [SalesQuery.mon
 
 TEST_F(CrossSales, EachCellIsTheSumOfItsCustomersSalesInItsMonth)
 {
-    AddDataset("Sales", "SELECT customer, month, amount FROM sales ORDER BY customer, month");
-    AddDataset("Months", "SELECT DISTINCT month FROM sales ORDER BY month");
     TfrPage& page = AddPage();
     TfrBandView& names = AddBand(page, bkCrossHeader, "CrossHeader1", 0, 1000);
     names.SetBounds(20, 0, 100, 1000);
@@ -64,28 +124,26 @@ TEST_F(CrossSales, EachCellIsTheSumOfItsCustomersSalesInItsMonth)
     months.SetBounds(120, 0, 60, 1000);
     // Month numbers across the top.
     AddBand(page, bkMasterHeader, "MasterHeader1", 20, 20);
-    AddText(page, 20, 20, "Customer");
-    Cell(page, 120, 20, "[MonthsQuery.month]");
+    Cell(page, 20, 20, 100, "Customer");
+    Cell(page, 120, 20, 60, "[MonthsQuery.month]");
     // One group per customer; the records themselves write nothing but add to their columns.
     AddBand(page, bkGroupHeader, "GroupHeader1", 50, 0, 0, "[SalesQuery.customer]");
     AddBand(page, bkMasterData, "MasterData1", 60, 0, 0, "Sales");
-    Cell(page, 120, 60, "").Visible = 0;
+    Cell(page, 120, 60, 60, "").Visible = 0;
     AddBand(page, bkGroupFooter, "GroupFooter1", 70, 20);
-    AddText(page, 20, 70, "[SalesQuery.customer]");
-    Cell(page, 120, 70, kMonthSum);
+    Cell(page, 20, 70, 100, "[SalesQuery.customer]");
+    Cell(page, 120, 70, 60, kMonthSum);
     AddBand(page, bkMasterFooter, "MasterFooter1", 100, 20);
-    AddText(page, 20, 100, "Total");
-    Cell(page, 120, 100, kMonthSum);
+    Cell(page, 20, 100, 100, "Total");
+    Cell(page, 120, 100, 60, kMonthSum);
 
-    ASSERT_TRUE(report->BuildFromTemplate());
-    EXPECT_TRUE(errors.empty());
-    ASSERT_EQ(PageCount(), 1);
-
+    const std::vector<Grid> pages = BuildWithTools();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(QFile::exists(folder.filePath("page-1.png")));
     const Sums cells = GroupBy("SELECT customer, month, SUM(amount) FROM sales GROUP BY customer, month");
     const Sums totals = GroupBy("SELECT 'Total', month, SUM(amount) FROM sales GROUP BY month");
-    std::map<std::int32_t, std::map<std::int32_t, std::string>> grid; // y -> x -> text
-    for (const WrittenText& text : Written(0))
-        grid[text.Y][text.X] = text.Text;
+    EXPECT_EQ(cells.size(), 21u) << "three months of a customer without sales show 0";
+    Grid grid = pages.front();
     const std::vector<std::string> rowNames = {"Customer", "Acme", "Borey", "Vega", "Zenit", "Total"};
     ASSERT_EQ(grid.size(), rowNames.size());
     std::int32_t y = 0;
@@ -95,7 +153,7 @@ TEST_F(CrossSales, EachCellIsTheSumOfItsCustomersSalesInItsMonth)
         ASSERT_EQ(row.size(), 7u);
         EXPECT_EQ(row.at(20), name);
         for (int month = 1; month <= 6; ++month) {
-            const std::string text = row.at(120 + 60 * (month - 1));
+            const std::string& text = row.at(120 + 60 * (month - 1));
             const std::pair<std::string, std::string> key{name, std::to_string(month)};
             if (name == "Customer")
                 EXPECT_EQ(text, std::to_string(month));
@@ -106,5 +164,4 @@ TEST_F(CrossSales, EachCellIsTheSumOfItsCustomersSalesInItsMonth)
         }
         y += 20;
     }
-    EXPECT_EQ(cells.size(), 21u) << "three months of a customer without sales show 0";
 }
