@@ -104,8 +104,11 @@ TEST_F(Cross, OnPrintColumnSetsTheWidthOfThatCellAndOfThoseAfterIt)
         if (columnNo == 3)
             width = 60;
     };
+    std::vector<TfrBand*> begun;
+    report->OnBeginColumn = [&](TfrBand* band) { begun.push_back(band); };
 
     DrawRow(row, 0);
+    EXPECT_EQ(begun, std::vector<TfrBand*>{&row});
     EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(PlacedOn(0), (PlacedTexts{{"1", 50, 0}, {"2", 80, 0}, {"3", 110, 0}}));
     EXPECT_EQ(PlacedOn(1), (PlacedTexts{{"4", 0, 0}, {"5", 60, 0}, {"6", 120, 0}}));
