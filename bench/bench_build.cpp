@@ -117,7 +117,6 @@ void AddText(TfrPage& page, int left, int top, const char* text)
 // The template: a group on grp around a master band with three fields, the group's sum below it.
 void MakeTemplate(TfrReport& report)
 {
-    report.DesignPages->Clear();
     TfrPage& page = report.DesignPages->Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
     AddBand(page, bkGroupHeader, "GroupHeader1", 40, 20, "[grp]");
     AddText(page, 0, 40, "Group [grp]");
@@ -143,12 +142,11 @@ struct BuildRoad {
         dataSet->setObjectName("Orders");
         dataSet->SetDataSet(query);
         report->ShowProgress = false;
+        MakeTemplate(*report);
     }
-    // Builds into fileName; the page count.
+    // Builds into fileName (the build reads its template back); the page count.
     int Build(const std::string& fileName)
     {
-        // Building changes the template in place until the template stream keeps a copy of it.
-        MakeTemplate(*report);
         if (!report->BuildFromTemplate())
             throw std::runtime_error("the build failed");
         report->WritePreparedFile(fileName);

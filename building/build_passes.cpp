@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -26,20 +27,44 @@ constexpr int kErrorCaptionId = 55206;
 class TemplateCopy {
 public:
     explicit TemplateCopy(TfrReport& report) : report_(report) {}
-    // Reads the template back unless that was done already.
-    ~TemplateCopy() { Restore(); }
+    // Reads the template back unless that was done already, whatever way the build is left.
+    ~TemplateCopy()
+    {
+        try {
+            Restore();
+        } catch (...) {
+            // A copy that cannot be read back has shown its error; the build's own error goes on.
+        }
+    }
+    TemplateCopy(const TemplateCopy&) = delete;
+    TemplateCopy& operator=(const TemplateCopy&) = delete;
 
-    void Save() { saved_ = true; }
+    // The template stream itself, even for a report that saves in the XML form.
+    void Save()
+    {
+        auto bytes = std::make_unique<MemoryStream>();
+        const bool xml = std::exchange(report_.SaveAsXml, false);
+        try {
+            report_.SaveToStream(*bytes);
+        } catch (...) {
+            report_.SaveAsXml = xml;
+            throw;
+        }
+        report_.SaveAsXml = xml;
+        bytes_ = std::move(bytes);
+    }
     void Restore()
     {
-        if (!saved_)
+        if (!bytes_)
             return;
-        saved_ = false;
+        std::unique_ptr<MemoryStream> bytes = std::move(bytes_);
+        bytes->Seek(0);
+        report_.LoadFromStream(*bytes);
     }
 
 private:
     TfrReport& report_;
-    bool saved_ = false;
+    std::unique_ptr<MemoryStream> bytes_;
 };
 
 void StartClock(TfrGlobals& engine)
@@ -125,22 +150,8 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
     report.SavedDoublePass = report.DoublePassReport;
     ConnectReportValues(engine, report);
 
-    auto* composite = dynamic_cast<TfrCompositeReport*>(&report);
-    std::vector<TfrReport*> members;
-    if (composite != nullptr)
-        members = composite->ReportList;
-    else
-        members.push_back(&report);
-    std::vector<std::unique_ptr<TemplateCopy>> templates;
-    for (TfrReport* member : members) {
-        templates.push_back(std::make_unique<TemplateCopy>(*member));
-        templates.back()->Save();
-        if (composite != nullptr && member->OnBeginDoc)
-            member->OnBeginDoc();
-    }
-
     // Whatever way the build is left, nothing is left pointing at the report, and a build that
-    // raised leaves no half-formed pages. (Declared after the templates: it goes first.)
+    // raised leaves no half-formed pages. (Declared before the template copies: it goes after them.)
     struct EndOfBuild {
         TfrGlobals& engine;
         TfrReport& report;
@@ -160,6 +171,23 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
             DisconnectReportValues(engine, report);
         }
     } endOfBuild{engine, report};
+
+    auto* composite = dynamic_cast<TfrCompositeReport*>(&report);
+    std::vector<TfrReport*> members;
+    if (composite != nullptr)
+        members = composite->ReportList;
+    else
+        members.push_back(&report);
+    for (TfrReport* member : members)
+        member->DesignPages->ApplyBandAlignment();
+    std::vector<std::unique_ptr<TemplateCopy>> templates;
+    for (TfrReport* member : members) {
+        templates.push_back(std::make_unique<TemplateCopy>(*member));
+        templates.back()->Save();
+        if (composite != nullptr && member->OnBeginDoc)
+            member->OnBeginDoc();
+    }
+
     auto scope = std::make_unique<EngineScope>(*this);
 
     if (report.OnBeginDoc)

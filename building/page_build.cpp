@@ -4,6 +4,7 @@
 #include "building/page_build.h"
 
 #include "building/band_aggregates.h"
+#include "building/band_cross.h"
 #include "building/data/data_helpers.h"
 #include "building/data/dictionary.h"
 #include "building/data/report_dataset.h"
@@ -197,6 +198,8 @@ void TfrPageBuild::CreateRunBands()
         noBand.Objects.push_back(&object);
     }
     needsBand_.clear();
+    for (const std::unique_ptr<TfrBand>& band : bands_)
+        band->HasCrossCells = HoldsCrossCells(*band);
     LinkDataLevels();
     BindCrossDataSets();
     LinkChildBands();

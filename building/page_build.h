@@ -73,6 +73,8 @@ public:
     void AdvanceColumn(TfrBand& band) override;
     // Ends the current prepared page (column footer, page footers) and starts the next one.
     void AdvancePage() override;
+    // The band's subreports (band_subreports.h).
+    bool RunSubReports(TfrBand& band, std::size_t firstSubreport) override;
 
     // Set-up (page_build.cpp).
     // Report page: the band chains (or, in the second pass of two, the datasets rewound and the

@@ -4,6 +4,7 @@
 // are printed through subreports.
 #include "building/page_build.h"
 
+#include "building/band_subreports.h"
 #include "building/data/report_dataset.h"
 #include "building/script/parser.h"
 #include "platform/codepage.h"
@@ -75,7 +76,8 @@ void TfrPageBuild::BuildPreparedPages()
     TfrEMFPages& prepared = *TopReport().PreparedPages;
     queue_.clear();
     if (!active.PrintIfEmpty && PageIsEmpty()) {
-        if (engine.AppendToPrevious)
+        // A page formed for a subreport leaves the page being filled where it is.
+        if (engine.AppendToPrevious && OutputMode == omDirect)
             engine.PreparedPageNo += 1;
         return;
     }
@@ -327,6 +329,11 @@ void TfrPageBuild::QueueGroupHeaders(TfrBand* group)
 
 // ---- output of bands, columns and pages ----
 
+bool TfrPageBuild::RunSubReports(TfrBand& band, std::size_t firstSubreport)
+{
+    return DrawSubReports(band, firstSubreport);
+}
+
 void TfrPageBuild::OutputBand(TfrBand* band)
 {
     if (band == nullptr)
@@ -440,7 +447,7 @@ bool TfrPageBuild::ReplayBandLog()
         case blOutputBand:
             // A band that does not fit, or whose subreports go on, is tried again on the next page.
             if (PendingSubreportBand != nullptr) {
-                RunSubReports(*PendingSubreportBand, static_cast<std::size_t>(PendingSubreportBand->FirstSubreportIndex));
+                ::RunSubReports(*PendingSubreportBand);
                 if (PendingSubreportBand != nullptr)
                     return true;
             } else if (entry.Band->Draw()) {

@@ -104,6 +104,27 @@ protected:
         return made;
     }
 
+    // The report of the two-page case: a 60-unit title, a 20-unit master header that repeats, 40-unit
+    // rows of the dataset Rows showing their id, a master footer with the SUM of amount and the COUNT of
+    // rows, a summary and a 40-unit page footer on every page.
+    void AddTwoPageReport()
+    {
+        TfrPage& page = AddPage();
+        AddBand(page, bkReportTitle, "ReportTitle1", 0, 60);
+        AddText(page, 0, 0, "Title");
+        AddBand(page, bkMasterHeader, "MasterHeader1", 80, 20, band_flag::kRepeatHeader);
+        AddText(page, 0, 80, "Header");
+        AddBand(page, bkMasterData, "MasterData1", 120, 40, 0, "Rows");
+        AddText(page, 0, 120, "[id]");
+        AddBand(page, bkMasterFooter, "MasterFooter1", 180, 40);
+        AddText(page, 0, 180, "[SUM([amount])]");
+        AddText(page, 200, 180, "[COUNT(MasterData1)]");
+        AddBand(page, bkReportSummary, "ReportSummary1", 240, 40);
+        AddText(page, 0, 240, "Summary");
+        AddBand(page, bkPageFooter, "PageFooter1", 300, 40, band_flag::kOnFirstPage | band_flag::kOnLastPage);
+        AddText(page, 0, 300, "Page [PAGE#]");
+    }
+
     // The text objects written onto prepared page index, each with its y and first line.
     std::vector<WrittenText> Written(int index, const TfrReport* of = nullptr)
     {

@@ -28,20 +28,7 @@ TEST_F(FormingReport, RowsFillThePageToTheFooterAndTheMasterFooterSumsThemAll)
 {
     FillRows(40);
     AddDataset("Rows", "SELECT id, grp, amount FROM rows ORDER BY id");
-    TfrPage& page = AddPage();
-    AddBand(page, bkReportTitle, "ReportTitle1", 0, 60);
-    AddText(page, 0, 0, "Title");
-    AddBand(page, bkMasterHeader, "MasterHeader1", 80, 20, kRepeatHeader);
-    AddText(page, 0, 80, "Header");
-    AddBand(page, bkMasterData, "MasterData1", 120, 40, 0, "Rows");
-    AddText(page, 0, 120, "[id]");
-    AddBand(page, bkMasterFooter, "MasterFooter1", 180, 40);
-    AddText(page, 0, 180, "[SUM([amount])]");
-    AddText(page, 200, 180, "[COUNT(MasterData1)]");
-    AddBand(page, bkReportSummary, "ReportSummary1", 240, 40);
-    AddText(page, 0, 240, "Summary");
-    AddBand(page, bkPageFooter, "PageFooter1", 300, 40, kOnFirstPage | kOnLastPage);
-    AddText(page, 0, 300, "Page [PAGE#]");
+    AddTwoPageReport();
     std::vector<int> endedPages;
     report->OnEndPage = [&](int pageNo) { endedPages.push_back(pageNo); };
 
@@ -55,6 +42,13 @@ TEST_F(FormingReport, RowsFillThePageToTheFooterAndTheMasterFooterSumsThemAll)
     EXPECT_EQ(first.back(), (WrittenText{960, "Page 1"}));
     EXPECT_EQ(Texts(1), Join(Join({"Header"}, Numbers(23, 40)), {"8200", "40", "Summary", "Page 2"}));
     EXPECT_EQ(Written(1).front(), (WrittenText{0, "Header"})) << "the header repeats at the top";
+
+    // The build read its template back: building again gives the same pages.
+    const std::vector<WrittenText> second = Written(1);
+    ASSERT_TRUE(report->BuildFromTemplate());
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(Written(0), first);
+    EXPECT_EQ(Written(1), second);
 }
 
 TEST_F(FormingReport, NestedGroupsCloseInnermostFirstOnTheLastRecordOfTheirGroup)
@@ -159,7 +153,6 @@ TEST_F(FormingReport, TwoColumnsFillLeftThenRightThenANewPage)
     AddText(page, 0, 120, "End");
 
     ASSERT_TRUE(report->BuildFromTemplate());
-    EXPECT_EQ(page.ColumnWidth, 340);
     ASSERT_EQ(PageCount(), 2);
     // Each column holds 23 rows between its header (0-40) and the footer kept at its bottom (960).
     const std::vector<WrittenText> first = Written(0);

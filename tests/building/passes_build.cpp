@@ -100,12 +100,12 @@ TEST_F(FormingReport, CompositeMembersContinueTheLastPageOnlyOnTheSamePaper)
     }
 }
 
-TEST_F(FormingReport, ABuildThatRaisesLeavesNoPagesAndNothingPointingAtIt)
+TEST_F(FormingReport, ABuildThatRaisesLeavesNoPagesTheTemplateAsItWasAndNothingPointingAtIt)
 {
     AddDataset("Rows", "SELECT id FROM missing");
     TfrPage& page = AddPage();
     AddBand(page, bkMasterData, "MasterData1", 100, 40, 0, "Rows");
-    TfrMemoView& text = AddText(page, 0, 110, "[id]");
+    AddText(page, 0, 110, "[id]");
     report->PreparedPages->Add(page);
 
     EXPECT_THROW(report->BuildFromTemplate(), std::exception);
@@ -115,5 +115,7 @@ TEST_F(FormingReport, ABuildThatRaisesLeavesNoPagesAndNothingPointingAtIt)
     EXPECT_EQ(engine.ActivePage, nullptr);
     EXPECT_FALSE(engine.SharedParser->OnVariable);
     EXPECT_FALSE(report->FinalPass);
-    (void)text;
+    ASSERT_EQ(report->DesignPages->Count(), 1u);
+    EXPECT_EQ(report->DesignPages->Page(0).Objects.at(1)->Top, 110) << "the template is read back as it was";
+    EXPECT_EQ(report->DesignPages->Page(0).Objects.at(1)->ParentBand, nullptr);
 }

@@ -4,12 +4,14 @@
 #include "report/control_view.h"
 #include "report/design_page.h"
 #include "report/engine.h"
+#include "report/registry.h"
 #include "report/report.h"
 #include "report/user_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,10 @@ private:
     std::int32_t answer_;
 };
 
+// Dialog-page controls have no concrete class here; the base class stands in, registered so that the
+// template copy of a build reads it back.
+const TfrObjectClass kControlClass{"TfrControl", [] { return std::unique_ptr<TfrView>(std::make_unique<TfrControl>()); }};
+
 } // namespace
 
 TEST(DialogPages, CancelFromTheFormOrTheScriptEndsTheBuildWithoutPages)
@@ -81,6 +87,9 @@ TEST(DialogPages, CancelFromTheFormOrTheScriptEndsTheBuildWithoutPages)
         SCOPED_TRACE(c.Comment);
         TfrGlobals engine;
         StartBuildingEngine(engine);
+        RegisterAddInObject(&kControlClass, std::nullopt, "");
+        std::vector<std::string> errors;
+        engine.ErrorBoxHandler = [&](const std::string& text, const std::string&) { errors.push_back(text); };
         FormRecord record;
         engine.UserDialogs = std::make_unique<FakeDialogs>(record, c.Answer);
         TfrReport report;
@@ -104,6 +113,10 @@ TEST(DialogPages, CancelFromTheFormOrTheScriptEndsTheBuildWithoutPages)
         if (!c.Built) {
             EXPECT_EQ(report.PreparedPages->Count(), 0);
         }
-        EXPECT_EQ(dialog.DialogHost, nullptr) << "the form is gone after the build";
+        EXPECT_TRUE(errors.empty());
+        ASSERT_EQ(report.DesignPages->Count(), 2u);
+        const TfrPage& restored = report.DesignPages->Page(0);
+        EXPECT_EQ(restored.DialogHost, nullptr) << "the form is gone after the build";
+        EXPECT_EQ(restored.Objects.size(), c.WithControl ? 1u : 0u) << "the page has its controls again";
     }
 }
