@@ -68,7 +68,8 @@ Variant TfrBand::GetTotal(const std::string& key)
     if (index < 0)
         return Variant::Null();
     Variant value = Totals.GetValueByIndex(index);
-    const std::string kind = KeyField(key, 2);
+    // The kind follows the column and the band in the key of a cross column.
+    const std::string kind = KeyField(key, StartsWithDigit(key) ? 3 : 2);
     if (kind.size() == 1 && kind.front() == kAvgKind) {
         const std::int64_t count =
             index < static_cast<int>(averageCounts_.size()) ? averageCounts_[static_cast<std::size_t>(index)] : 0;
@@ -79,11 +80,12 @@ Variant TfrBand::GetTotal(const std::string& key)
     return value;
 }
 
-void TfrBand::AccumulateTotals()
+void TfrBand::AccumulateTotals(bool crossColumn)
 {
     TfrParser& parser = *engine_.SharedParser;
-    if (HasCrossCells) {
-        // Every cross template gets its accumulator for the current column.
+    if (crossColumn && HasCrossCells) {
+        // Every cross template gets its accumulator for the current column, starting where the
+        // template stands.
         const std::string column = std::to_string(Page->ColumnNo);
         for (int i = 0; i < Totals.Count(); ++i) {
             const std::string key = Totals.GetNameByIndex(i);
@@ -91,7 +93,7 @@ void TfrBand::AccumulateTotals()
                 continue;
             const std::string columnKey = (column + key.substr(1)).substr(0, 255);
             if (Totals.IndexOf(columnKey) < 0) {
-                Totals.SetValueByName(columnKey, Variant(0));
+                Totals.SetValueByName(columnKey, Totals.GetValueByIndex(i));
                 i = -1;
             }
         }
@@ -103,12 +105,15 @@ void TfrBand::AccumulateTotals()
     const std::string column = std::to_string(Page->ColumnNo);
     for (int i = 0; i < Totals.Count(); ++i) {
         std::string key = Totals.GetNameByIndex(i);
-        // Keys of a cross form carry the column first; a plain key in such a band counts as plain.
-        if (HasCrossCells && StartsWithDigit(key)) {
+        // Keys of a cross form carry the column first and count once per cross row; plain keys
+        // count once per record, also in a band with cross cells.
+        if (StartsWithDigit(key)) {
             const std::string first = KeyField(key, 1);
-            if (first == "0" || first != column)
+            if (!crossColumn || first != column)
                 continue;
             key = key.substr(first.size() + 1);
+        } else if (crossColumn) {
+            continue;
         }
         Variant current = Totals.GetValueByIndex(i);
         const std::string kindField = KeyField(key, 2);
@@ -150,7 +155,8 @@ void TfrBand::AccumulateTotals()
         Totals.SetValueByIndex(i, current);
         averageCounts_[static_cast<std::size_t>(i)] += 1;
     }
-    TotalsCount += 1;
+    if (!crossColumn)
+        TotalsCount += 1;
 }
 
 void TfrBand::ResetAggregates()

@@ -170,7 +170,7 @@ void CrossRowOutput::DrawCrossData(TfrBand& crossData)
         DrawCrossCell(crossData, row_, x_);
         crossData.AccumulateTotals();
         if (IsDataBandKind(row_.BandKind))
-            row_.AccumulateTotals();
+            row_.AccumulateTotals(true);
         x_ = Clamp(std::int64_t{x_} + crossData.Width);
         page_.ColumnNo += 1;
         dataset->Next();

@@ -1,5 +1,6 @@
 #include "building/run_band.h"
 
+#include "building/band_cross.h"
 #include "building/data/report_dataset.h"
 #include "building/report_interpreter.h"
 #include "building/report_values.h"
@@ -257,13 +258,15 @@ bool TfrBand::SpaceCheck()
     const std::int64_t footerHeight = columnFooter ? columnFooter->Height : 0;
     if (std::int64_t{Page->CurY} + needed + footerHeight <= Page->PageBottomY || Breaked)
         return false;
+    // A page printed through a subreport neither splits a band nor moves on itself: the subreport
+    // output goes on with the band on its next page.
+    if (Page->SubreportOnly)
+        return true;
     const std::int32_t contentTop = Page->ContentTop();
     if (std::int64_t{Page->PageBottomY} - contentTop < needed && Page->CurY == contentTop) {
         Breaked = true;
         return false;
     }
-    if (Page->SubreportOnly)
-        return true;
     ColumnOverflow(0, 10000, false);
     if (std::int64_t{Page->CurY} + needed + footerHeight > Page->PageBottomY)
         Breaked = true;
@@ -303,23 +306,11 @@ std::int32_t TfrBand::NeededHeight()
 
 std::int32_t TfrBand::CalcHeight()
 {
+    // A row of a cross-tab is as tall as its tallest cell over all cross rows.
+    if (HasCrossCells && BandKind != bkPageFooter)
+        return MeasureCrossRows(*this);
     engine_.ActiveBand = this;
-    std::int32_t height = Height;
-    for (TfrView* view : Objects)
-        view->SavedHeight = view->Height;
-    for (TfrView* view : Objects) {
-        auto* stretcheable = dynamic_cast<TfrStretcheable*>(view);
-        if (stretcheable == nullptr || view->ParentBand != this)
-            continue;
-        std::int32_t needed = 0;
-        try {
-            needed = stretcheable->CalcHeight();
-        } catch (const std::runtime_error& error) {
-            ReportExpressionError(engine_, error);
-            break;
-        }
-        height = std::max(height, Clamp(std::int64_t{needed} + view->Top));
-    }
+    const std::int32_t height = std::max(Height, MeasureObjects(*this, false));
     MeasuredHeight = std::max(MeasuredHeight, height);
     return height;
 }
@@ -353,6 +344,8 @@ void TfrBand::EmitObjects()
             advance = 0;
         } else {
             taken = DrawObjects();
+            if (HasCrossCells)
+                DrawCrossBands(*this);
         }
         RestoreObjectHeights();
         if (flows && !taken)
@@ -365,8 +358,12 @@ void TfrBand::EmitObjects()
         if (Breaked) {
             OutputHeight = std::max(MeasuredHeight, Height);
             DrawSplit();
-        } else if (!DrawObjects() && flows) {
-            Page->CurY = Clamp(std::int64_t{Page->CurY} + Height);
+        } else {
+            const bool taken = DrawObjects();
+            if (HasCrossCells)
+                DrawCrossBands(*this);
+            if (!taken && flows)
+                Page->CurY = Clamp(std::int64_t{Page->CurY} + Height);
         }
     }
     AdvanceBandColumn(Top);

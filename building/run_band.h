@@ -104,8 +104,10 @@ public:
     void SetTotal(const std::string& key, const Variant& value) override;
     // The running value; for an AVG key the sum divided by TotalsCount; Null for an unknown key.
     Variant GetTotal(const std::string& key) override;
-    // Adds the current record to every accumulator of the band's store.
-    void AccumulateTotals();
+    // Adds the current record to the plain accumulators of the band's store; for a cross column
+    // (once per cross row of a row band with cells) to the accumulators of the page's ColumnNo
+    // instead, made from their templates when missing.
+    void AccumulateTotals(bool crossColumn = false);
     // Group headers: keep the group values; other bands: restart their accumulators in TotalsBand.
     void ResetAggregates();
     // Evaluates once every aggregate call of the band's script, of its objects' scripts and of its

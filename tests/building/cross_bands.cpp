@@ -104,8 +104,11 @@ TEST_F(Cross, OnPrintColumnSetsTheWidthOfThatCellAndOfThoseAfterIt)
         if (columnNo == 3)
             width = 60;
     };
+    std::vector<TfrBand*> begun;
+    report->OnBeginColumn = [&](TfrBand* band) { begun.push_back(band); };
 
     DrawRow(row, 0);
+    EXPECT_EQ(begun, std::vector<TfrBand*>{&row});
     EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(PlacedOn(0), (PlacedTexts{{"1", 50, 0}, {"2", 80, 0}, {"3", 110, 0}}));
     EXPECT_EQ(PlacedOn(1), (PlacedTexts{{"4", 0, 0}, {"5", 60, 0}, {"6", 120, 0}}));
@@ -169,4 +172,27 @@ TEST_F(Cross, ARowIsAsTallAsItsTallestCellOverAllCrossRows)
     EXPECT_EQ(asked, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(cell.PrintPhase, ppFull) << "each cross row's cell is expanded afresh when it is written";
     EXPECT_EQ(cell.SavedHeight, 20);
+}
+
+TEST_F(Cross, ADrawnRowWritesItsCellsWhereItIsOutputAndStretchesToItsTallestCell)
+{
+    TfrBand& crossData = AddCrossBand(bkCrossData, "CrossData1", 0, 40);
+    crossData.DataSet = &Rows(3);
+    TfrBand& row = AddBand(bkMasterData, "MasterData1", 100, 20, band_flag::kStretched);
+    AddMemo(row, 150, 0, 40, 20, "own");
+    AddCell(crossData, row, 0, 0, 40, 20, "[IF(COLUMN# = 2, 'many words that wrap in a narrow cell', COLUMN#)]");
+    TfrMemoView alone;
+    alone.SetBounds(0, 0, 40, 20);
+    alone.Memo = StringList{"many words that wrap in a narrow cell"};
+    const std::int32_t tallest = alone.CalcHeight();
+
+    page->CurY = 100;
+    EXPECT_FALSE(row.Draw());
+    EXPECT_EQ(page->CurY, 100 + tallest);
+    const std::vector<PlacedText> placed = PlacedOn(0);
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_EQ(placed[0], (PlacedText{"own", 150, 100}));
+    EXPECT_EQ(placed[1], (PlacedText{"1", 0, 100}));
+    EXPECT_EQ(placed[3], (PlacedText{"3", 80, 100}));
+    EXPECT_EQ(Written(0)[1]->Height, tallest) << "a stretched cell reaches the row's bottom";
 }

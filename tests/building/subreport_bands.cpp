@@ -83,6 +83,17 @@ TEST_F(SideBySide, ABandThatCanNeverFitIsForcedOntoAFreshPage)
     EXPECT_EQ(main->CurY, 330);
 }
 
+TEST_F(SideBySide, ABandThatCanNeverFitIsNotSplitAtTheTopOfAFreshPage)
+{
+    // Without a page header the fresh page starts at the content top, where a band of another page
+    // would be split across pages.
+    SetUp("1", "1", 300);
+    OutputSubreports(*band, 50);
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(PlacedOn(1), (Placed{{"a1", 0, 0}}));
+    EXPECT_EQ(main->CurY, 300);
+}
+
 TEST_F(BuiltPages, ASubreportThatCannotPrintIsLeftOutAndThePageNamedTwicePrintsOnce)
 {
     TfrBandView& bandView = AddBand(*main, bkMasterData, 0, 40, "1");
