@@ -10,6 +10,7 @@
 #include "report/engine.h"
 #include "report/report.h"
 #include "report/user_dialogs.h"
+#include "report/viewer_services.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -35,6 +36,10 @@ void StartBuildingEngine(TfrGlobals& engine)
         TfrPageBuild* build = engine.BuildState ? engine.BuildState->FindPage(&page) : nullptr;
         if (build != nullptr && build->DialogForm)
             build->DialogForm->SetModalResult(result);
+    };
+    interpreter->Hooks.ShowProgressText = [&engine](const std::string& text) {
+        if (engine.ViewerServices)
+            engine.ViewerServices->ShowScriptProgress(text);
     };
     ConnectBandHooks(*interpreter, engine);
     engine.SharedInterpreter = std::move(interpreter);

@@ -66,4 +66,6 @@ public:
     // The password prompt of a protected template: true when it was closed with OK, typed then
     // holding what was typed (program code page). A viewer without the prompt refuses.
     virtual bool AskTemplatePassword(std::string& typed) { return false; }
+    // The line of the progress window that a report script writes (its PROGRESS variable).
+    virtual void ShowScriptProgress(const std::string& text) {}
 };

@@ -99,6 +99,11 @@ void TfrProgressForm::SetProgressText(const std::string& text)
     Label1->setText(FromProgramText(text));
 }
 
+void TfrProgressForm::SetScriptText(const std::string& text)
+{
+    Label2->setText(FromProgramText(text));
+}
+
 TfrProgressForm& ProgressWindow()
 {
     auto* viewer = dynamic_cast<ViewerServices*>(Engine().ViewerServices.get());

@@ -28,6 +28,8 @@ public:
     void Button1Click();
     // Label1's text (program code page), as the report's progress routine writes it.
     void SetProgressText(const std::string& text);
+    // The second line, which report scripts write.
+    void SetScriptText(const std::string& text);
 
     void reject() override;
 

@@ -60,6 +60,11 @@ void ViewerServices::PrintPrepared(TfrReport& report, const TfrPrintChoice& choi
     StartPrinting(report, choice.PageList, choice.Copies, choice.Collate, choice.PageSet);
 }
 
+void ViewerServices::ShowScriptProgress(const std::string& text)
+{
+    progressWindow_->SetScriptText(text);
+}
+
 void ViewerServices::RunInProgressWindow(TfrReport& report, const std::string& caption, const std::string& prefix,
                                          const std::function<void()>& job)
 {

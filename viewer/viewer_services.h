@@ -24,6 +24,7 @@ public:
 
     // The engine's progress window, made with the services and freed with them.
     TfrProgressForm& ProgressWindow() { return *progressWindow_; }
+    void ShowScriptProgress(const std::string& text) override;
 
 private:
     std::unique_ptr<TfrProgressForm> progressWindow_;

@@ -2,6 +2,10 @@
 // the report to stop without ending the window under a running job, and the job's result is returned.
 #include "viewer/progress.h"
 
+#include "building/engine_start.h"
+#include "building/script/interpreter.h"
+#include "viewer/viewer_services.h"
+
 #include "platform/printer_device.h"
 #include "report/engine.h"
 #include "report/report.h"
@@ -108,4 +112,18 @@ TEST_F(ProgressJob, AFailedJobLeavesTheWindowUntilCancel)
     EXPECT_EQ(window.RunJob(&report), 2);
     EXPECT_TRUE(report.Terminated);
     EXPECT_EQ(shownError, QStringLiteral("jammed"));
+}
+
+TEST(ScriptProgress, APROGRESSOfAReportScriptShowsInTheWindowsSecondLine)
+{
+    TfrGlobals engine;
+    InstallViewerServices(engine);
+    StartBuildingEngine(engine);
+    TfrCodedScript code;
+    StringList errors;
+    engine.SharedInterpreter->CompileScript({"PROGRESS := 'Step 2'"}, code, errors);
+    ASSERT_TRUE(errors.empty());
+    engine.SharedInterpreter->RunScript(code);
+    auto& viewer = dynamic_cast<ViewerServices&>(*engine.ViewerServices);
+    EXPECT_EQ(viewer.ProgressWindow().Label2->text(), QStringLiteral("Step 2"));
 }
