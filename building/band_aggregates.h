@@ -1,7 +1,7 @@
 #pragma once
-// Registering the aggregates of a page before it is built: each aggregate call of a footer is
-// evaluated once in the engine's set-up mode, which adds its accumulator to the store of the data
-// band it runs over (see TfrBand's aggregate operations for accumulating, resetting and reading).
+// Before a page is built, every SUM/COUNT/AVG/MIN/MAX a footer shows is run once in set-up mode so
+// that its accumulator exists in the store of the data band feeding it; the band then fills, reads
+// and resets it while the page is formed (see TfrBand).
 #include "report/band_frame.h"
 
 #include <initializer_list>

@@ -112,8 +112,8 @@ public:
 
 private:
     void DrawCrossData(TfrBand& crossData);
-    // Moves the cross output to the next prepared page, made when missing, when a cell of width
-    // would pass the right content edge.
+    // A cell too wide for what is left of the row goes on the next prepared page, which is added
+    // first if the rows before never reached it.
     void PageCheck(std::int32_t width);
     void AddPreparedPage();
 

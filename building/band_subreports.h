@@ -1,9 +1,8 @@
 #pragma once
-// Subreports inside bands. A subreport object names another design page; when its band is output,
-// that page is formed in log mode (its band actions recorded, nothing written) and the log is then
-// replayed into the object's rectangle. Several subreports of one band print side by side from the
-// band's top; the band ends below the tallest of them, and when any of them does not finish on a
-// page, all go on on the next one, those that finished no longer printing.
+// Subreports placed in bands. The page a subreport object names is formed without writing anything,
+// only recording what its bands would do, and that record is played back inside the object's
+// rectangle. All subreports of a band run side by side; if one overflows, every unfinished one
+// carries on together on the next page, and the band ends below the longest.
 #include <cstddef>
 
 class TfrBand;
@@ -13,9 +12,9 @@ class TfrBand;
 // least the band's own height further down when they stayed on its page). Always true: the output
 // position has been advanced.
 bool DrawSubReports(TfrBand& band, std::size_t firstSubreport);
-// Forms each visible subreport page of the band in log mode and places it below its object.
+// Records what each visible subreport's page would output and positions it at its object.
 void PrepareSubReports(TfrBand& band);
-// Replays the band's subreport pages side by side, page after page, until all are finished. Inside a
-// page that is itself printed through a subreport, a page break instead leaves the band pending on
-// its page, for the outer subreport to resume on its next page.
+// Plays the records back, starting new pages as long as any subreport is unfinished. A band that is
+// itself inside a subreport cannot start pages: it is left pending for the enclosing subreport to
+// pick up on its own next page.
 void RunSubReports(TfrBand& band);

@@ -22,8 +22,8 @@ constexpr int kFirstPassPrefixId = 55204;
 constexpr int kFormingPagePrefixId = 55205;
 constexpr int kErrorCaptionId = 55206;
 
-// Building changes the template (scripts are compiled in place, objects move into their bands,
-// dialog pages lose their objects), so it is kept as a template stream and read back afterwards.
+// A build rewrites the template as it goes (compiled scripts, objects moved into bands, dialog
+// controls freed); a saved copy is read back so the user's template comes out unchanged.
 class TemplateCopy {
 public:
     explicit TemplateCopy(TfrReport& report) : report_(report) {}

@@ -1,8 +1,7 @@
 #pragma once
-// The build of a report: the template saved before and read back after (on every way out), one or
-// two passes (the first only counts the pages for TOTALPAGES), each pass preparing every design page
-// and forming the report pages once, or once per record of the report's own dataset; a composite
-// report builds its member reports one after another into its own prepared pages.
+// Turning a template into prepared pages. A second pass exists only so TOTALPAGES is known; the
+// first pass counts. Reports repeated per record form their pages once per row, and a composite
+// chains its members into one set of pages. The template always survives the build unchanged.
 #include "building/page_build.h"
 #include "building/run_time_state_impl.h"
 #include "report/report_builder.h"
@@ -20,8 +19,7 @@ public:
     // TfrReport.BuildPages, one pass; for a composite report TfrCompositeReport.BuildPages.
     void BuildPages(TfrReport& report) override;
 
-    // Sets up one or two passes and runs them, in the progress window when the report shows one;
-    // false when the build was cancelled.
+    // Runs the passes, inside the progress window if the report wants one; false if cancelled.
     bool StartBuildPasses(TfrReport& report);
     // One pass; after a first pass of two it starts the second.
     void RunBuildPass(TfrReport& report);

@@ -1,8 +1,7 @@
 #pragma once
-// The database helpers the engine uses beside the dataset protocol: blob fields, field lists,
-// bookmarks, a field's value as a variant, and the resolution of texts such as DataSet.Field or
-// Form.DataSet.Field into a database dataset and a field name. Names resolve only against components
-// and the columns their queries returned; nothing here builds or changes a query.
+// Small database utilities on top of the dataset interface (blobs, field lists, bookmarks, values)
+// and the lookup of dotted field references. Lookups match names against existing components and
+// returned columns only: no text from a report ever becomes part of a query.
 #include "platform/dataset.h"
 #include "platform/string_list.h"
 #include "platform/variant.h"
@@ -36,8 +35,8 @@ bool BookmarksMatch(const TDataSet& dataSet, const TBookmark& a, const TBookmark
 // ftWideString, False for ftBoolean and integer 0 otherwise.
 void FieldValue(const TField& field, Variant& value);
 
-// Resolves a field reference into a dataset and a field name; fieldName stays empty when nothing
-// resolves. The text is cut at its dots up to the first double quote (the rest, quote included, is
+// Splits a field reference into its dataset and field; an unknown reference leaves fieldName
+// empty. The text is cut at its dots up to the first double quote (the rest, quote included, is
 // the last part, so a quoted field name may hold dots), and the number of dots decides:
 //   0  Field                         in the dataset passed in (when there is one)
 //   1  DataSet.Field                 a component of reportOwner

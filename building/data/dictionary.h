@@ -1,9 +1,7 @@
 #pragma once
-// The report's data dictionary: named variables grouped under categories, alias names of datasets and
-// their fields, and the data-source assignments of bands, kept in the template stream. While a report
-// is built it answers whether a name resolves (CanResolve) and what its value is (ValueOf); a name
-// resolves to a dictionary variable or, through the aliases, to a dataset field, and fields once
-// resolved are cached by the name asked for.
+// Stored with the template: the user's categorised variables, friendly names for datasets and
+// fields, and which data source each band walks. During a build it turns a name into a value, via a
+// variable or an aliased field; field lookups are remembered by the name used.
 #include "building/data/data_host.h"
 #include "building/script/variables.h"
 #include "platform/string_list.h"
@@ -40,7 +38,7 @@ public:
     TfrDataDictionary(const TfrDataDictionary&) = delete;
     TfrDataDictionary& operator=(const TfrDataDictionary&) = delete;
 
-    // Empties Variables, AliasNames and BandSources (not HiddenDataSets, not the cache).
+    // Drops what the template stored; hidden datasets and resolved fields are kept.
     void Clear();
     // Forgets every resolved name; a build does it when it starts.
     void FlushCache();
