@@ -4,6 +4,7 @@
 #include "building/report_values.h"
 #include "building/run_band.h"
 #include "building/script/interpreter.h"
+#include "platform/restore_on_exit.h"
 #include "report/band_view.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -88,16 +89,6 @@ public:
 private:
     TfrDataset* rows_ = nullptr;
     std::unique_ptr<TfrDataset> owned_;
-};
-
-// Puts a cell's Left back however its printing ends.
-struct LeftGuard {
-    TfrView& view;
-    std::int32_t left;
-    LeftGuard(TfrView& v, std::int32_t shift) : view(v), left(v.Left) { view.Left = Clamp(std::int64_t{left} + shift); }
-    ~LeftGuard() { view.Left = left; }
-    LeftGuard(const LeftGuard&) = delete;
-    LeftGuard& operator=(const LeftGuard&) = delete;
 };
 
 // The cross output of one row band: where the next cell goes and the prepared page the row began on.
@@ -303,7 +294,8 @@ void DrawCrossCell(TfrBand& cross, TfrBand& row, std::int32_t x)
         if (!Contains(row.Objects, view))
             continue;
         {
-            LeftGuard place(*view, Clamp(shift));
+            TRestoreOnExit keepLeft(view->Left);
+            view->Left = Clamp(std::int64_t{view->Left} + Clamp(shift));
             cross.EmitObject(*view);
         }
         // A failing cell stops the build; the cells left in this call are not written.

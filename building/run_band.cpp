@@ -5,6 +5,7 @@
 #include "building/report_interpreter.h"
 #include "building/report_values.h"
 #include "building/script/interpreter.h"
+#include "platform/restore_on_exit.h"
 #include "report/band_view.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -53,21 +54,6 @@ Stream* CurrentPageStream(TfrGlobals& engine)
         stream.Seek(stream.Size());
     return &stream;
 }
-
-// Puts an object's Left and Top back however its printing ends.
-struct PlaceGuard {
-    TfrView& view;
-    std::int32_t left;
-    std::int32_t top;
-    explicit PlaceGuard(TfrView& v) : view(v), left(v.Left), top(v.Top) {}
-    ~PlaceGuard()
-    {
-        view.Left = left;
-        view.Top = top;
-    }
-    PlaceGuard(const PlaceGuard&) = delete;
-    PlaceGuard& operator=(const PlaceGuard&) = delete;
-};
 
 } // namespace
 
@@ -432,7 +418,8 @@ void TfrBand::EmitObject(TfrView& view)
                 return;
             const bool whole = memo == nullptr || memo->PrintPhase != ppPart;
             {
-                PlaceGuard place(view);
+                TRestoreOnExit keepLeft(view.Left);
+                TRestoreOnExit keepTop(view.Top);
                 view.Left = Clamp(std::int64_t{view.Left} + Page->ColumnShiftX - Page->ContentLeft());
                 view.Top = Clamp(std::int64_t{view.Top} + Top);
                 view.PrintToPage(*stream);

@@ -1,4 +1,5 @@
 #include "building/script/parser.h"
+#include "platform/restore_on_exit.h"
 #include "platform/rounding.h"
 #include "platform/string_list.h"
 #include "report/band_frame.h"
@@ -19,21 +20,6 @@ bool HoldsParagraphMark(const StringList& lines)
     return std::any_of(lines.begin(), lines.end(),
                        [](const std::string& line) { return line.find(ParagraphMark) != std::string::npos; });
 }
-
-// Puts the font and fill back however the print or the measure ends.
-struct LookGuard {
-    TfrMemoView& memo;
-    StoredFont font;
-    std::int32_t fill;
-    explicit LookGuard(TfrMemoView& m) : memo(m), font(m.Font), fill(m.FillColor) {}
-    ~LookGuard()
-    {
-        memo.Font = font;
-        memo.FillColor = fill;
-    }
-    LookGuard(const LookGuard&) = delete;
-    LookGuard& operator=(const LookGuard&) = delete;
-};
 
 } // namespace
 
@@ -79,7 +65,8 @@ void TfrMemoView::PrintToPage(Stream& stream)
         PrintPhase = ppFull;
         return;
     }
-    LookGuard look(*this);
+    TRestoreOnExit keepFont(Font);
+    TRestoreOnExit keepFill(FillColor);
     ApplyHighlight();
     if (PrintPhase == ppPart) {
         ApplyScale();
@@ -141,7 +128,8 @@ std::int32_t TfrMemoView::CalcHeight()
     BeforePrint(ExpandedMemo);
     if (StringListText(ExpandedMemo) == before)
         ExpandText(ActiveReportEvaluator());
-    LookGuard look(*this);
+    TRestoreOnExit keepFont(Font);
+    TRestoreOnExit keepFill(FillColor);
     ApplyHighlight();
     ApplyScale();
     std::int32_t result = 0;
