@@ -8,7 +8,7 @@ packages=(
   fontconfig fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev liblua5.4-dev libzint-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
-  zbar-tools poppler-utils xvfb xauth emf2svg librsvg2-bin libxml2-utils
+  zbar-tools poppler-utils xvfb xauth emf2svg librsvg2-bin libxml2-utils libreoffice-draw
 )
 missing=()
 for package in "${packages[@]}"; do
