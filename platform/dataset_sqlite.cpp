@@ -237,18 +237,49 @@ std::string TSqliteQuery::DatabaseText() const
 
 void TSqliteQuery::ThrowQueryError(const char* what) const
 {
+    if (database_ && (sqlite3_errcode(database_) & 0xFF) == SQLITE_BUSY)
+        throw EDSError(std::string(what) + " of dataset " + QuotedName() + " on the database " + DatabaseText() +
+                       " failed: another program kept the database locked for " +
+                       std::to_string(kBusyTimeoutMilliseconds / 1000) + " seconds");
     const std::string reason = database_ ? Utf8ToProgramText(sqlite3_errmsg(database_)) : std::string();
     throw EDSError(std::string(what) + " of dataset " + QuotedName() + " on the database " + DatabaseText() +
                    " failed: " + reason);
 }
 
+void TSqliteQuery::ThrowWritingQuery() const
+{
+    throw EDSError("The query of dataset " + QuotedName() + " on the database " + DatabaseText() +
+                   " must only read: statements that change a database or attach one are not run");
+}
+
+namespace {
+
+// Refuses ATTACH and DETACH, which SQLite counts as reading statements.
+int RefuseAttaching(void* refused, int action, const char*, const char*, const char*, const char*)
+{
+    if (action != SQLITE_ATTACH && action != SQLITE_DETACH)
+        return SQLITE_OK;
+    *static_cast<bool*>(refused) = true;
+    return SQLITE_DENY;
+}
+
+} // namespace
+
 void TSqliteQuery::PrepareStatement()
 {
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(database_, SQL.data(), static_cast<int>(SQL.size()), &statement_, &tail) != SQLITE_OK)
+    // The connection is this dataset's, so the flag the authorizer sets outlives every use of it.
+    refusedAttaching_ = false;
+    sqlite3_set_authorizer(database_, RefuseAttaching, &refusedAttaching_);
+    const int prepared = sqlite3_prepare_v2(database_, SQL.data(), static_cast<int>(SQL.size()), &statement_, &tail);
+    if (refusedAttaching_)
+        ThrowWritingQuery();
+    if (prepared != SQLITE_OK)
         ThrowQueryError("The query");
     if (statement_ == nullptr)
         throw EDSError("Dataset " + QuotedName() + " has no query");
+    if (!sqlite3_stmt_readonly(statement_))
+        ThrowWritingQuery();
     // The rest may hold blanks and comments, which prepare to no statement, but nothing to run.
     sqlite3_stmt* next = nullptr;
     const int rest = static_cast<int>(SQL.data() + SQL.size() - tail);
@@ -269,6 +300,7 @@ std::vector<TFieldDef> TSqliteQuery::OpenCursor()
     if (opened != SQLITE_OK)
         throw EDSError("Cannot open the database " + DatabaseText() + " of dataset " + QuotedName() + ": " +
                        (database_ ? sqlite3_errmsg(database_) : sqlite3_errstr(opened)));
+    sqlite3_busy_timeout(database_, kBusyTimeoutMilliseconds);
     PrepareStatement();
     columnCount_ = sqlite3_column_count(statement_);
     ReadNextRow();

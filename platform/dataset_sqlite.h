@@ -30,9 +30,14 @@ public:
 
     // The database file (a UTF-8 path, opened read-only and never created) and the one statement to
     // run on it (UTF-8). Both are the program's own configuration; no text from a template or a report
-    // value is ever put into them. A change takes effect at the next opening.
+    // value is ever put into them. A change takes effect at the next opening. Only a statement that
+    // reads runs: one that would write (VACUUM INTO a new file too) or attach a database raises
+    // EDSError at the opening.
     std::string DatabaseName;
     std::string SQL;
+
+    // How long a query waits for a database that another connection has locked before it fails.
+    static constexpr int kBusyTimeoutMilliseconds = 3000;
 
     // How many rows are held in memory now.
     std::size_t KeptRowCount() const { return kept_.size(); }
@@ -61,6 +66,7 @@ private:
     std::string Utf8ToProgramText(std::string_view utf8) const;
     std::string DatabaseText() const;
     [[noreturn]] void ThrowQueryError(const char* what) const;
+    [[noreturn]] void ThrowWritingQuery() const;
     void PrepareStatement();
     // Moves the statement to its next row; false when the result has ended.
     bool Step();
@@ -91,4 +97,6 @@ private:
     std::int64_t current_ = -1;
     const Row* currentRow_ = nullptr;
     std::multiset<std::int64_t> heldRows_;
+    // Set when the query tried to attach or detach a database.
+    bool refusedAttaching_ = false;
 };

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -299,20 +303,134 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
     return file.ReadBytes(static_cast<std::size_t>(file.Size()), "the file's contents");
 }
 
+namespace {
+
+// The folder part and the name part of a path: "a/b/c" gives "a/b" and "c", "c" gives "." and "c".
+std::pair<std::string, std::string> SplitFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A descriptor closed when it goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
+    ~FileDescriptor()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return descriptor_; }
+    // Closes now; false with errno set when the close reports an error (of a delayed write).
+    bool Close()
+    {
+        const int descriptor = std::exchange(descriptor_, -1);
+        return descriptor < 0 || ::close(descriptor) == 0;
+    }
+
+private:
+    int descriptor_;
+};
+
+// Room left in a temporary file's name for the target's own name; names longer than this are cut in
+// the temporary name, so that it stays within the system's limit of 255 bytes.
+constexpr std::size_t kTemporaryNamePart = 200;
+
+std::string RandomSuffix()
+{
+    std::random_device source;
+    const std::uint64_t value = (static_cast<std::uint64_t>(source()) << 32) ^ source();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// Creates a new file of a fresh random name in the folder, exclusively: an existing name of any kind,
+// a symbolic link too, is never opened but makes another name be tried.
+FileDescriptor CreateTemporaryFile(int folder, const std::string& name, std::string& temporaryName, mode_t mode)
+{
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporaryName = "." + name.substr(0, kTemporaryNamePart) + "." + RandomSuffix() + ".tmp";
+        const int descriptor =
+            ::openat(folder, temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (descriptor >= 0)
+            return FileDescriptor(descriptor);
+        if (errno != EEXIST)
+            return FileDescriptor();
+    }
+    errno = EEXIST;
+    return FileDescriptor();
+}
+
+bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, std::min<std::size_t>(size, 1 << 30));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+[[noreturn]] void ThrowSaveError(const std::string& path, int error)
+{
+    throw StreamError("Cannot write file \"" + path + "\": " + std::strerror(error));
+}
+
+} // namespace
+
 void SaveFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    try {
-        FileStream file(temporary, FileStream::Mode::Create);
-        file.Write(bytes.data(), bytes.size());
+    const auto [folderName, name] = SplitFolder(path);
+    if (name.empty() || name == "." || name == "..")
+        ThrowSaveError(path, EISDIR);
+    const FileDescriptor folder(::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0)
+        ThrowSaveError(path, errno);
+
+    // A file in the way keeps its permission bits. A symbolic link at the name is replaced itself,
+    // never written through; a device, a pipe or a folder is never replaced.
+    struct stat replaced {};
+    std::optional<mode_t> keptMode;
+    if (::fstatat(folder.Get(), name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(replaced.st_mode))
+            keptMode = replaced.st_mode & 0777;
+        else if (S_ISDIR(replaced.st_mode))
+            ThrowSaveError(path, EISDIR);
+        else if (!S_ISLNK(replaced.st_mode))
+            throw StreamError("Cannot write file \"" + path + "\": it is not a regular file");
+    } else if (errno != ENOENT) {
+        ThrowSaveError(path, errno);
+    }
+
+    // A new file gets the permissions the user's mask leaves; a replacing one starts private and takes
+    // the replaced file's bits before it gets its name.
+    std::string temporaryName;
+    FileDescriptor file = CreateTemporaryFile(folder.Get(), name, temporaryName, keptMode ? 0600 : 0666);
+    if (file.Get() < 0)
+        ThrowSaveError(path, errno);
+    const bool saved = WriteAll(file.Get(), bytes.data(), bytes.size()) &&
+                       (!keptMode || ::fchmod(file.Get(), *keptMode) == 0) && ::fsync(file.Get()) == 0 &&
+                       file.Close() && ::renameat(folder.Get(), temporaryName.c_str(), folder.Get(), name.c_str()) == 0;
+    if (!saved) {
+        const int error = errno;
         file.Close();
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
+        ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
+        ThrowSaveError(path, error);
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
-        throw StreamError("Cannot replace file \"" + path + "\": " + reason);
-    }
+    // The new name itself lasts through a crash once the folder is synced; a folder that cannot be
+    // synced has the file all the same.
+    ::fsync(folder.Get());
 }

@@ -116,6 +116,10 @@ private:
 // Reads a whole file into memory; raises StreamError when it cannot be read.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
-// Writes a file so that a failure never destroys the file it replaces: the bytes go to a temporary file
-// beside it, which then takes the target's name.
+// Writes a file so that a failure never destroys the file it replaces and nobody who can write its
+// folder can redirect the bytes elsewhere. They go to a new file of a random name in the target's folder,
+// created exclusively (a name that exists, a symbolic link too, is never opened), which is synced and
+// then renamed over the target; the replaced file's permission bits carry over. A symbolic link at the
+// target's name is replaced, not followed; a folder, device or pipe there is refused. On any failure
+// the temporary file is removed, the old file stays as it was, and StreamError names path.
 void SaveFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -2,14 +2,22 @@
 // Builds the report template in TEMPLATE into a prepared-report file. --query makes a database
 // dataset named NAME that runs SQL (as given) on the SQLite file; --dataset makes a report dataset
 // named NAME walking the query named QUERY. Both belong to the report's owner, where the template's
-// bands find them by name. Exit status 1 with the error on stderr when the template cannot be read,
-// the build fails or the file cannot be written; 2 for a wrong command line.
+// bands find them by name; a band that names a dataset neither option gives is an error. A query
+// must only read. Exit status 1 with the error on stderr when the template cannot be read, the build
+// fails or the file cannot be written; 2 for a wrong command line. A script of the template that does
+// not compile is left out of the build, as always, and named in a warning on stderr.
 #include "barcode/barcode_registration.h"
+#include "building/data/data_helpers.h"
 #include "building/data/report_dataset.h"
 #include "building/engine_start.h"
+#include "building/script/interpreter.h"
 #include "platform/codepage.h"
+#include "platform/dataset_components.h"
 #include "platform/dataset_sqlite.h"
 #include "platform/stream.h"
+#include "report/band_frame.h"
+#include "report/band_view.h"
+#include "report/design_page.h"
 #include "report/engine.h"
 #include "report/report.h"
 
@@ -42,6 +50,30 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// An error whose text is ready for the terminal (UTF-8); the engine's own texts are in the program
+// code page.
+class ToolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Text of the program code page for the terminal: decoded once, its lines (which the report's texts
+// end with CR) as lines.
+std::string TerminalText(std::string_view programText)
+{
+    QString text = FromProgramText(programText);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.toStdString();
+}
+
+std::string Quoted(std::string_view programText)
+{
+    return '"' + TerminalText(programText) + '"';
+}
 
 NamedText SplitAssignment(const std::string& option, const std::string& value)
 {
@@ -109,14 +141,88 @@ void ReadTemplate(const std::string& fileName, MemoryStream& bytes)
     bytes.Seek(0);
 }
 
+// The datasets a band names: its data source, or a cross-data band's list of BAND=DATASET; pairs. A
+// number is a count of rows, a group header's text its condition.
+std::vector<std::string> NamedDataSets(const TfrBandView& band)
+{
+    if (band.FrameTyp == bkGroupHeader || band.FormatText.empty())
+        return {};
+    const std::string& source = band.FormatText;
+    std::vector<std::string> names;
+    if (source.find(';') == std::string::npos) {
+        names.push_back(source);
+    } else if (band.FrameTyp == bkCrossData) {
+        for (std::size_t start = 0; start < source.size();) {
+            const std::size_t equals = source.find('=', start);
+            const std::size_t end = equals == std::string::npos ? std::string::npos : source.find(';', equals);
+            if (end == std::string::npos)
+                break;
+            names.push_back(source.substr(equals + 1, end - equals - 1));
+            start = end + 1;
+        }
+    }
+    std::erase_if(names, [](const std::string& name) { return name.empty() || (name[0] >= '1' && name[0] <= '9'); });
+    return names;
+}
+
+// A band whose dataset the command line does not give would build silently without its rows.
+void RequireNamedDataSets(const TfrReport& report, const QObject& owner)
+{
+    for (std::size_t i = 0; i < report.DesignPages->Count(); ++i) {
+        for (const std::unique_ptr<TfrView>& object : report.DesignPages->Page(i).Objects) {
+            const auto* band = dynamic_cast<const TfrBandView*>(object.get());
+            if (band == nullptr)
+                continue;
+            for (const std::string& name : NamedDataSets(*band)) {
+                QObject* found = nullptr;
+                try {
+                    found = FindComponentPath(&owner, name);
+                } catch (const EClassNotFound&) {
+                }
+                if (found == nullptr)
+                    throw ToolError("the band " + Quoted(band->Name) + " names the dataset " + Quoted(name) +
+                                    ", which no --dataset or --query gives");
+            }
+        }
+    }
+}
+
+// The build leaves out a script that does not compile; the warning says which and why.
+void WarnOfScriptErrors(TfrGlobals& engine, const TfrReport& report)
+{
+    const auto compile = [&engine](const StringList& source, const std::string& owner) {
+        if (StringListText(source).empty())
+            return;
+        TfrCodedScript code;
+        StringList errors;
+        try {
+            engine.SharedInterpreter->CompileScript(source, code, errors);
+        } catch (const EParserError& error) {
+            errors = StringList{error.what()};
+        }
+        for (const std::string& error : errors)
+            std::cerr << "frpbuild: warning: the script of " << owner << " does not compile: " << TerminalText(error)
+                      << '\n';
+    };
+    for (std::size_t i = 0; i < report.DesignPages->Count(); ++i) {
+        const TfrPage& page = report.DesignPages->Page(i);
+        compile(page.PageScript, "the page " + Quoted(page.Name));
+        for (const std::unique_ptr<TfrView>& object : page.Objects)
+            compile(object->PrintScript, "the object " + Quoted(object->Name));
+    }
+}
+
 void Build(const CommandLine& line)
 {
     TfrGlobals engine;
     StartBuildingEngine(engine);
     RegisterBarcodeObject();
+    // The engine's error boxes, one after the other.
     std::string errors;
     engine.ErrorBoxHandler = [&errors](const std::string& text, const std::string&) {
-        errors += FromProgramText(text).toStdString() + '\n';
+        if (!errors.empty())
+            errors += '\n';
+        errors += TerminalText(text);
     };
     QObject owner;
     MakeDatasets(line, owner);
@@ -125,12 +231,14 @@ void Build(const CommandLine& line)
     MemoryStream templateBytes;
     ReadTemplate(line.TemplateFile, templateBytes);
     if (!report->LoadFromStream(templateBytes) || !errors.empty())
-        throw std::runtime_error(line.TemplateFile + ": " + (errors.empty() ? "not a report template" : errors));
+        throw ToolError(line.TemplateFile + ": " + (errors.empty() ? "not a report template" : errors));
+    RequireNamedDataSets(*report, owner);
+    WarnOfScriptErrors(engine, *report);
     const bool built = report->BuildFromTemplate();
     if (!errors.empty())
-        throw std::runtime_error(errors);
+        throw ToolError(errors);
     if (!built)
-        throw std::runtime_error("the build was cancelled");
+        throw ToolError("the build was cancelled");
     report->WritePreparedFile(line.OutputFile);
 }
 
@@ -153,8 +261,15 @@ int main(int argc, char** argv)
     } catch (const UsageError& error) {
         std::cerr << "frpbuild: " << error.what() << '\n' << kUsage;
         return 2;
+    } catch (const ToolError& error) {
+        std::cerr << "frpbuild: " << error.what() << '\n';
+        return 1;
+    } catch (const StreamError& error) {
+        // Reading or writing the files the command line names, which it gives in UTF-8.
+        std::cerr << "frpbuild: " << error.what() << '\n';
+        return 1;
     } catch (const std::exception& error) {
-        std::cerr << "frpbuild: " << FromProgramText(error.what()).toStdString() << '\n';
+        std::cerr << "frpbuild: " << TerminalText(error.what()) << '\n';
         return 1;
     }
     return 0;

@@ -6,12 +6,15 @@
 #include "building/engine_start.h"
 #include "platform/canvas.h"
 #include "platform/rounding.h"
+#include "platform/stream.h"
 #include "report/engine.h"
 #include "report/object_draw.h"
 #include "report/report.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -50,9 +53,14 @@ void Render(TfrEMFPages& pages, const QDir& out, double zoom)
             page.Shown = 0;
             pages.Draw(i, canvas, TRect{}); // frees the page's objects
         }
+        // Encoded first, then saved whole: a failed write leaves an older picture of the page as it was.
         const QString name = out.filePath(QStringLiteral("page-%1.png").arg(i + 1));
-        if (!image.save(name, "PNG"))
-            throw std::runtime_error("Cannot write " + name.toStdString());
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            throw std::runtime_error("Cannot encode page " + std::to_string(i + 1) + " as PNG");
+        SaveFileAtomically(QFile::encodeName(name).toStdString(),
+                           std::vector<std::uint8_t>(png.begin(), png.end()));
     }
 }
 

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -216,9 +218,11 @@ TEST(DataSets, FailuresNameTheDatabaseDatasetOrFieldAndLeaveNothingOpen)
         bytes.write(QByteArray(4096, 'x'));
     }
     const std::string missing = file.Path() + ".missing";
+    const std::string onlyRead = "The query of dataset \"Orders\" on the database \"" + file.Path() +
+                                 "\" must only read: statements that change a database or attach one are not run";
     const struct {
         std::string database;
-        const char* sql;
+        std::string sql;
         std::string error;
     } cases[] = {
         {missing, "SELECT a FROM t",
@@ -230,6 +234,13 @@ TEST(DataSets, FailuresNameTheDatabaseDatasetOrFieldAndLeaveNothingOpen)
         {file.Path(), "SELEC a FROM t",
          "The query of dataset \"Orders\" on the database \"" + file.Path() + "\" failed: near \"SELEC\": syntax error"},
         {file.Path(), "SELECT a FROM t; DELETE FROM t", "The query of dataset \"Orders\" holds more than one statement"},
+        // Only a statement that reads runs, although the file is opened read-only: VACUUM INTO would
+        // write a new file, ATTACH would open another database.
+        {file.Path(), "VACUUM INTO '" + file.Path() + ".copy'", onlyRead},
+        {file.Path(), "ATTACH '" + file.Path() + "' AS other", onlyRead},
+        {file.Path(), "DETACH other", onlyRead},
+        {file.Path(), "DELETE FROM t", onlyRead},
+        {file.Path(), "PRAGMA user_version = 3", onlyRead},
         {file.Path(), "  -- nothing but a comment", "Dataset \"Orders\" has no query"},
         {"", "SELECT a FROM t", "Dataset \"Orders\" names no database file"},
     };
@@ -245,6 +256,7 @@ TEST(DataSets, FailuresNameTheDatabaseDatasetOrFieldAndLeaveNothingOpen)
         EXPECT_EQ(OpenFileCount(), filesBefore) << c.sql;
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(missing))) << "a missing database is never created";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file.Path() + ".copy"))) << "VACUUM INTO wrote nothing";
 
     TSqliteQuery query;
     query.setObjectName("Orders");
@@ -257,6 +269,42 @@ TEST(DataSets, FailuresNameTheDatabaseDatasetOrFieldAndLeaveNothingOpen)
     EXPECT_EQ(OpenFileCount(), filesBefore);
     EXPECT_EQ(ErrorOf([&] { field.Value(); }), "Cannot read the field \"a\": dataset \"Orders\" is not open");
     EXPECT_EQ(ErrorOf([&] { query.Next(); }), "Cannot move to the next row: dataset \"Orders\" is not open");
+}
+
+// Another connection holds the database locked (BEGIN EXCLUSIVE) for a while or for longer than a query
+// waits: the query waits for the lock to go, or fails saying that the database stayed locked.
+TEST(DataSets, SqliteQueryWaitsForALockedDatabaseThenFails)
+{
+    SqliteFile file;
+    file.Run("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1);");
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(file.Path().c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE; INSERT INTO t VALUES (2);", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    TSqliteQuery query;
+    query.setObjectName("Orders");
+    file.Configure(query, "SELECT a FROM t");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf([&] { query.Open(); }),
+              "The query of dataset \"Orders\" on the database \"" + file.Path() +
+                  "\" failed: another program kept the database locked for 3 seconds");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(TSqliteQuery::kBusyTimeoutMilliseconds - 100));
+    EXPECT_FALSE(query.Active());
+
+    // A lock let go while the query waits: the query reads what was committed.
+    std::thread committer([locker] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    query.Open();
+    committer.join();
+    int rows = 0;
+    for (; !query.Eof(); query.Next())
+        ++rows;
+    EXPECT_EQ(rows, 2);
+    query.Close();
+    sqlite3_close(locker);
 }
 
 TEST(DataSets, BookmarksBelongToOneDatasetAndOneOpening)

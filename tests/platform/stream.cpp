@@ -2,8 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(MemoryStream, ReadsLittleEndianValues)
 {
@@ -151,4 +168,230 @@ TEST(FileStream, SizeFollowsWritesAndMoves)
         file.Close();
     }
     EXPECT_EQ(ReadWholeFile(path), (std::vector<std::uint8_t>{1, 2, 0xAA, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+namespace {
+
+// The names in a folder, hidden ones too: what a save left behind.
+QStringList NamesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t value)
+{
+    return std::vector<std::uint8_t>(count, value);
+}
+
+// Runs body in a child process and gives back what it returned: empty when all went well, else what
+// went wrong (or "skip: ..." when the child cannot set itself up here). The child may change what
+// only it sees (mounts, limits, a system call filter) without touching the test process.
+std::string InChild(const std::function<std::string()>& body)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string said;
+        try {
+            said = body();
+        } catch (const std::exception& error) {
+            said = std::string("raised: ") + error.what();
+        }
+        const ssize_t written = ::write(channel[1], said.data(), said.size());
+        ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        said += " (the child ended with status " + std::to_string(status) + ")";
+    return said;
+}
+
+// From now on, this process may open a file for writing only when it creates it exclusively (O_CREAT
+// with O_EXCL, which never follows a link): any other open for writing, creat too, fails with EACCES.
+bool AllowOnlyExclusiveCreation()
+{
+#if defined(__x86_64__)
+    constexpr std::uint32_t kExclusive = O_CREAT | O_EXCL;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_creat, 12, 0),             // -> deny
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 2),             // -> load args[2]
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])), // flags (low half)
+        BPF_JUMP(BPF_JMP | BPF_JA, 2, 0, 0),                                // -> check
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 0, 7),               // -> allow
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        // check: reading is always allowed; writing only with O_CREAT | O_EXCL.
+        BPF_STMT(BPF_ST, 0),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, O_ACCMODE),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, O_RDONLY, 3, 0), // -> allow
+        BPF_STMT(BPF_LD | BPF_MEM, 0),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, kExclusive),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kExclusive, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+TEST(SaveFileAtomically, WritesNothingThroughALinkAndCreatesItsFileExclusively)
+{
+    QTemporaryDir directory;
+    const QString folder = directory.path();
+    const std::string path = directory.filePath("out.frp").toStdString();
+    const std::string victim = directory.filePath("victim").toStdString();
+    SaveFileAtomically(victim, {'v'});
+    // Links at the target's name and at names a save could take for its temporary file.
+    const auto plantLinks = [&] {
+        for (const std::string& planted : {path, path + ".tmp", path + ".tmp-" + std::to_string(::getpid())})
+            if (::symlink(victim.c_str(), planted.c_str()) != 0)
+                return false;
+        return true;
+    };
+
+    // Under a filter that lets a file be opened for writing only when it is created exclusively, the
+    // save still succeeds: it never opens an existing name for writing, a link least of all.
+    const std::string said = InChild([&]() -> std::string {
+        if (!plantLinks())
+            return "cannot plant the links";
+        if (!AllowOnlyExclusiveCreation())
+            return "skip: no system call filter here";
+        SaveFileAtomically(path, {1, 2, 3});
+        SaveFileAtomically(path, {4, 5});
+        return {};
+    });
+    if (said.rfind("skip:", 0) == 0)
+        GTEST_SKIP() << said;
+    EXPECT_EQ(said, "");
+
+    EXPECT_EQ(ReadWholeFile(victim), (std::vector<std::uint8_t>{'v'})) << "the links' target is untouched";
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(path)).isSymLink()) << "the link at the target was replaced";
+    EXPECT_EQ(ReadWholeFile(path), (std::vector<std::uint8_t>{4, 5}));
+    const QStringList names = NamesIn(folder);
+    ASSERT_EQ(names.size(), 4) << names.join(' ').toStdString();
+    for (const QString& name : names)
+        EXPECT_TRUE(name == "out.frp" || name == "victim" || QFileInfo(folder + "/" + name).isSymLink())
+            << name.toStdString() << ": no temporary file stays";
+
+    // The filter bites: an ordinary open for writing is refused in such a child.
+    EXPECT_NE(InChild([&]() -> std::string {
+                  AllowOnlyExclusiveCreation();
+                  FileStream file(path, FileStream::Mode::Create);
+                  return {};
+              }),
+              "");
+}
+
+TEST(SaveFileAtomically, KeepsThePermissionBitsOfTheFileItReplaces)
+{
+    QTemporaryDir directory;
+    const std::string path = directory.filePath("kept.frp").toStdString();
+    const mode_t oldMask = ::umask(022);
+    SaveFileAtomically(path, {1});
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u) << "a new file gets what the mask leaves";
+    for (const mode_t mode : {0600, 0640, 0754, 0400}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        SaveFileAtomically(path, {2, 3});
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, mode);
+        EXPECT_EQ(ReadWholeFile(path), (std::vector<std::uint8_t>{2, 3}));
+    }
+    ::umask(oldMask);
+}
+
+TEST(SaveFileAtomically, AFailureLeavesTheOldFileAndNoTemporaryFileAndNamesTheTarget)
+{
+    QTemporaryDir directory;
+    const QString folder = directory.path();
+    const std::string path = directory.filePath("out.frp").toStdString();
+    const std::vector<std::uint8_t> old = Bytes(1000, 7);
+
+    // The disk full or the file size limit reached half-way: the routine sees a write fail.
+    const struct {
+        const char* Way;
+        std::function<std::string()> Setup; // in the child; "skip: ..." when impossible here
+    } ways[] = {
+        {"a full disk (a 64 KiB tmpfs over the folder)",
+         [&]() -> std::string {
+             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 ::mount("talwick-test", folder.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+                 return std::string("skip: cannot mount a tmpfs: ") + std::strerror(errno);
+             return {};
+         }},
+        {"the file size limit",
+         []() -> std::string {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{32 * 1024, 32 * 1024};
+             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : "skip: no file size limit";
+         }},
+    };
+    for (const auto& way : ways) {
+        const std::string said = InChild([&]() -> std::string {
+            if (std::string setup = way.Setup(); !setup.empty())
+                return setup;
+            SaveFileAtomically(path, old);
+            try {
+                SaveFileAtomically(path, Bytes(256 * 1024, 9));
+                return "the save did not fail";
+            } catch (const StreamError& error) {
+                const std::string message = error.what();
+                if (message.find('"' + path + "\":") == std::string::npos || message.find(".tmp") != std::string::npos)
+                    return "the error does not name the target alone: " + message;
+            }
+            if (ReadWholeFile(path) != old)
+                return "the old file changed";
+            if (NamesIn(folder) != QStringList{"out.frp"})
+                return "left behind: " + NamesIn(folder).join(' ').toStdString();
+            return {};
+        });
+        if (said.rfind("skip:", 0) == 0) {
+            std::cout << way.Way << ": " << said << '\n';
+            continue;
+        }
+        EXPECT_EQ(said, "") << way.Way;
+    }
+}
+
+TEST(SaveFileAtomically, RefusesWhatIsNoFileToReplace)
+{
+    QTemporaryDir directory;
+    const QString folder = directory.path();
+    const std::string pipe = directory.filePath("pipe").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(QDir(folder).mkdir("sub"));
+    for (const std::string& target : {pipe, directory.filePath("sub").toStdString(),
+                                      directory.filePath("missing/out.frp").toStdString(), folder.toStdString() + "/"}) {
+        try {
+            SaveFileAtomically(target, {1});
+            ADD_FAILURE() << target << ": no error";
+        } catch (const StreamError& error) {
+            EXPECT_NE(std::string(error.what()).find('"' + target + '"'), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(NamesIn(folder), (QStringList{"pipe", "sub"}));
+    struct stat status {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe is still a pipe";
+    EXPECT_TRUE(QDir(folder + "/sub").isEmpty());
 }
