@@ -322,9 +322,11 @@ int main(int argc, char** argv)
         QDir().mkpath(argv[1]);
         const std::string dir = argv[1];
         TfrReport invoice;
-        InvoicePage(invoice, 1, 3);
-        InvoicePage(invoice, 2, 3);
-        LandscapePage(invoice, 3, 3);
+        // Two portrait pages and the landscape one, each footer counting all three.
+        constexpr int invoicePages = 3;
+        InvoicePage(invoice, 1, invoicePages);
+        InvoicePage(invoice, 2, invoicePages);
+        LandscapePage(invoice, 3, invoicePages);
         invoice.WritePreparedFile(dir + "/invoice.frp");
         TfrReport barcodes;
         BarcodePage(barcodes);
