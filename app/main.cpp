@@ -14,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    PrepareRussianSystemLocale();
     QApplication application(argc, argv);
     InstallQtRussian(application);
     WindowPlacementScope placement;

@@ -48,6 +48,9 @@ fi
 "${as_root[@]}" lpadmin -p "$queue" -o pdftops-renderer-default=pdftocairo
 # A4 whatever paper the machine's locale prefers, so that tests see the same queue everywhere.
 "${as_root[@]}" lpadmin -p "$queue" -o PageSize=A4
+# cups-pdf names a PDF after its document's title, so a job with the title of an earlier one, or with
+# none, would overwrite that one's file: here every file ends in its job number ("Title-job_12.pdf").
+"${as_root[@]}" lpadmin -p "$queue" -o Label-default=2
 
 # Enabled and accepting, whatever state an earlier run or a person left the queue in.
 "${as_root[@]}" cupsenable "$queue"

@@ -1,9 +1,13 @@
-// make_samples OUTDIR: writes the sample prepared reports shipped in resources/samples/, through the
-// program's own object model and file writer.
+// make_samples OUTDIR: writes the samples shipped in resources/samples/ through the program's own
+// object model and file writers: two prepared reports, and a report template with the SQLite
+// database it lists (frpbuild builds the template into a third prepared report).
 #include "barcode/barcode_registration.h"
 #include "barcode/barcode_view.h"
 #include "building/engine_start.h"
 #include "platform/codepage.h"
+#include "platform/stream.h"
+#include "report/band_frame.h"
+#include "report/band_view.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/line.h"
@@ -13,7 +17,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <cstdio>
 #include <iostream>
+#include <sqlite3.h>
+#include <stdexcept>
 
 namespace {
 
@@ -75,7 +83,14 @@ void AddPrepared(TfrReport& report, TfrPage& page)
     WritePageObjects(stream, page);
 }
 
-void InvoicePage(TfrReport& report, int number)
+// The footer of page number of count.
+void AddPageFooter(TfrPage& page, std::int32_t y, std::int32_t width, int number, int count)
+{
+    const std::string text = "Страница " + std::to_string(number) + " из " + std::to_string(count);
+    AddMemo(page, 40, y, width, 20, {text.c_str()}, 8, 0, frtaRight);
+}
+
+void InvoicePage(TfrReport& report, int number, int count)
 {
     TfrPage page(9, 2100, 2970, -1, 0);
     AddMemo(page, 40, 30, 680, 30, {"Счёт-фактура № 1042 от 19.12.2026"}, 14, font_style::kBold, frtaCenter);
@@ -103,11 +118,11 @@ void InvoicePage(TfrReport& report, int number)
             {"Текст примечания переносится по словам внутри своей рамки и выравнивается по ширине, "
              "как он был размещён при построении отчёта."},
             10, font_style::kItalic, frtaLeft);
-    AddMemo(page, 40, 1000, 680, 20, {number == 1 ? "Страница 1 из 2" : "Страница 2 из 2"}, 8, 0, frtaRight);
+    AddPageFooter(page, 1000, 680, number, count);
     AddPrepared(report, page);
 }
 
-void LandscapePage(TfrReport& report)
+void LandscapePage(TfrReport& report, int number, int count)
 {
     TfrPage page(9, 2100, 2970, -1, 1);
     AddMemo(page, 40, 30, 1000, 30, {"Сводная таблица (альбомная страница)"}, 14, font_style::kBold, frtaCenter);
@@ -118,6 +133,7 @@ void LandscapePage(TfrReport& report)
     }
     auto& rotated = AddMemo(page, 40, 160, 30, 200, {"Повёрнутый текст"}, 10, 0, frtaVertical);
     Framed(rotated);
+    AddPageFooter(page, 700, 1000, number, count);
     AddPrepared(report, page);
 }
 
@@ -129,6 +145,164 @@ void BarcodePage(TfrReport& report)
     AddBarcode(page, 400, 90, 300, 90, bcCode128B, "Talwick-2026");
     AddBarcode(page, 60, 230, 250, 90, bcCode39, "FRP 42");
     AddPrepared(report, page);
+}
+
+// The orders of the sales sample: five cities, the same rows on every run.
+struct Order {
+    int Id;
+    std::string City;
+    std::string Customer;
+    std::string Product;
+    int Quantity;
+    int Amount;
+};
+
+std::vector<Order> SampleOrders()
+{
+    const char* cities[] = {"Москва", "Санкт-Петербург", "Казань", "Новосибирск", "Екатеринбург"};
+    const char* customers[] = {"ООО «Северный ветер»", "АО «Читатель»",   "ИП Иванов А. С.", "ООО «Печатный двор»",
+                               "ЗАО «Лист»",           "ООО «Колос»",     "АО «Меридиан»"};
+    const struct {
+        const char* Name;
+        int Price;
+    } products[] = {{"Бумага офисная А4", 345},   {"Картридж для принтера", 3990}, {"Папка-регистратор", 85},
+                    {"Ручка шариковая синяя", 19}, {"Тетрадь общая", 64},           {"Степлер настольный", 420},
+                    {"Калькулятор", 890},          {"Маркер текстовый", 55}};
+    std::uint32_t state = 20261219;
+    const auto next = [&state](std::uint32_t count) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % count);
+    };
+    std::vector<Order> orders;
+    for (int i = 0; i < 72; ++i) {
+        Order order;
+        order.Id = 1001 + i;
+        order.City = cities[next(std::size(cities))];
+        order.Customer = customers[next(std::size(customers))];
+        const auto& product = products[next(std::size(products))];
+        order.Product = product.Name;
+        order.Quantity = 1 + next(24);
+        order.Amount = order.Quantity * product.Price;
+        orders.push_back(order);
+    }
+    return orders;
+}
+
+// The table orders(id, city, customer, product, quantity, amount) in a new SQLite file; texts in UTF-8.
+void WriteSalesDatabase(const std::string& fileName)
+{
+    std::remove(fileName.c_str());
+    sqlite3* database = nullptr;
+    const auto fail = [&database, &fileName](const char* what) {
+        const std::string message = fileName + ": " + what + ": " + sqlite3_errmsg(database);
+        sqlite3_close(database);
+        throw std::runtime_error(message);
+    };
+    if (sqlite3_open_v2(fileName.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        fail("cannot create the database");
+    if (sqlite3_exec(database,
+                     "CREATE TABLE orders(id INTEGER PRIMARY KEY, city TEXT NOT NULL, customer TEXT NOT NULL, "
+                     "product TEXT NOT NULL, quantity INTEGER NOT NULL, amount INTEGER NOT NULL); BEGIN;",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("cannot create the table");
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(database, "INSERT INTO orders VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr) != SQLITE_OK)
+        fail("cannot prepare the rows");
+    for (const Order& order : SampleOrders()) {
+        sqlite3_bind_int(insert, 1, order.Id);
+        sqlite3_bind_text(insert, 2, order.City.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, order.Customer.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, order.Product.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 5, order.Quantity);
+        sqlite3_bind_int(insert, 6, order.Amount);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            sqlite3_finalize(insert);
+            fail("cannot add a row");
+        }
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("cannot write the rows");
+    sqlite3_close(database);
+}
+
+TfrBandView& AddBand(TfrPage& page, TfrBandKind kind, const char* name, std::int32_t top, std::int32_t height,
+                     std::uint16_t flags = 0, const char* source = "")
+{
+    auto band = std::make_unique<TfrBandView>();
+    band->Name = name;
+    band->FrameTyp = kind;
+    band->SetBounds(0, top, 757, height);
+    band->Flags = flags;
+    band->FormatText = source;
+    TfrBandView& result = *band;
+    page.Objects.push_back(std::move(band));
+    return result;
+}
+
+// The sales list: the orders of dataset Sales under a header for each city, with each city's totals,
+// the grand totals, the column titles at the top of every page and "page n of m" at its foot.
+void SalesTemplate(TfrReport& report)
+{
+    report.Title = Text("Продажи по городам");
+    // Two passes, so that the footers know how many pages there are.
+    report.DoublePassReport = true;
+    TfrPage& page = report.DesignPages->Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
+    page.Margins = {36, 36, 36, 36};
+    constexpr std::int32_t left = 36;
+
+    AddBand(page, bkReportTitle, "ReportTitle1", 40, 60);
+    AddMemo(page, left, 40, 685, 30, {"Продажи по городам"}, 14, font_style::kBold, frtaCenter);
+    AddMemo(page, left, 70, 685, 20, {"Заказы декабря 2026 года, суммы в рублях"}, 9, font_style::kItalic, frtaCenter);
+
+    // Columns: x and width of number, customer, product, quantity, amount and barcode.
+    const std::int32_t columns[][2] = {{left, 70}, {106, 190}, {296, 170}, {466, 55}, {521, 80}, {601, 120}};
+    AddBand(page, bkPageHeader, "PageHeader1", 120, 24, band_flag::kOnFirstPage);
+    const char* titles[] = {"№ заказа", "Покупатель", "Товар", "Кол-во", "Сумма", "Штрихкод"};
+    for (std::size_t i = 0; i < std::size(titles); ++i)
+        Framed(AddMemo(page, columns[i][0], 120, columns[i][1], 24, {titles[i]}, 9, font_style::kBold,
+                       frtaCenter | frtaMiddle),
+               kLightGrey);
+
+    AddBand(page, bkGroupHeader, "GroupHeader1", 170, 26, 0, "[city]");
+    AddMemo(page, left, 172, 685, 22, {"Город: [city]"}, 10, font_style::kBold, frtaLeft | frtaMiddle);
+
+    AddBand(page, bkMasterData, "MasterData1", 220, 30, 0, "Sales");
+    const char* fields[] = {"[id]", "[customer]", "[product]", "[quantity]", "[amount]"};
+    const std::int32_t alignments[] = {frtaCenter, frtaLeft, frtaLeft, frtaRight, frtaRight};
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        Framed(AddMemo(page, columns[i][0], 220, columns[i][1], 30, {fields[i]}, 9, 0, alignments[i] | frtaMiddle));
+    Framed(AddMemo(page, columns[5][0], 220, columns[5][1], 30, {""}));
+    AddBarcode(page, columns[5][0] + 10, 222, columns[5][1] - 20, 26, bcCode128B, "[id]");
+
+    AddBand(page, bkGroupFooter, "GroupFooter1", 270, 30);
+    AddMemo(page, left, 272, 685, 22, {"Итого по городу [city]: заказов [COUNT(MasterData1)], на сумму [SUM([amount])]"},
+            9, font_style::kBold, frtaRight | frtaMiddle);
+
+    AddBand(page, bkReportSummary, "ReportSummary1", 320, 40);
+    AddLine(page, left, 326, 685, 0);
+    AddMemo(page, left, 332, 685, 24, {"Всего: заказов [COUNT(MasterData1)], на сумму [SUM([amount])]"}, 11,
+            font_style::kBold, frtaRight | frtaMiddle);
+
+    AddBand(page, bkPageFooter, "PageFooter1", 1000, 30, band_flag::kOnFirstPage | band_flag::kOnLastPage);
+    AddMemo(page, left, 1005, 685, 20, {"Страница [PAGE#] из [TOTALPAGES]"}, 8, 0, frtaRight);
+
+    int number = 0;
+    for (const auto& view : page.Objects)
+        if (view->Name.empty())
+            view->Name = view->NamePrefix + std::to_string(++number);
+}
+
+void WriteTemplate(TfrReport& report, const std::string& fileName)
+{
+    MemoryStream bytes;
+    report.SaveToStream(bytes);
+    QFile file(QString::fromStdString(fileName));
+    const auto size = static_cast<qint64>(bytes.Data().size());
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.Data().data()), size) != size || !file.flush())
+        throw std::runtime_error("cannot write " + fileName + ": " + file.errorString().toStdString());
 }
 
 } // namespace
@@ -148,13 +322,19 @@ int main(int argc, char** argv)
         QDir().mkpath(argv[1]);
         const std::string dir = argv[1];
         TfrReport invoice;
-        InvoicePage(invoice, 1);
-        InvoicePage(invoice, 2);
-        LandscapePage(invoice);
+        // Two portrait pages and the landscape one, each footer counting all three.
+        constexpr int invoicePages = 3;
+        InvoicePage(invoice, 1, invoicePages);
+        InvoicePage(invoice, 2, invoicePages);
+        LandscapePage(invoice, 3, invoicePages);
         invoice.WritePreparedFile(dir + "/invoice.frp");
         TfrReport barcodes;
         BarcodePage(barcodes);
         barcodes.WritePreparedFile(dir + "/barcodes.frp");
+        WriteSalesDatabase(dir + "/sales.db");
+        TfrReport sales;
+        SalesTemplate(sales);
+        WriteTemplate(sales, dir + "/sales.frf");
     } catch (const std::exception& error) {
         std::cerr << "make_samples: " << error.what() << '\n';
         return 1;

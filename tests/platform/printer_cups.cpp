@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,6 +97,32 @@ QString PdfTool(const QString& tool, const QStringList& arguments)
     process.start(tool, arguments);
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// For each of texts, the PDF written since `since` that shows it, once the queue is idle; an empty
+// name for a text no PDF showed within the time.
+QStringList PdfsShowing(const QString& queue, const QStringList& texts, const QDateTime& since, int seconds)
+{
+    QStringList found(texts.size());
+    QStringList read;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < seconds * 1000 && found.contains(QString())) {
+        QThread::msleep(200);
+        if (JobCount(queue, CUPS_WHICHJOBS_ACTIVE) > 0)
+            continue;
+        for (const QString& folder : OutputFolders())
+            for (const QFileInfo& pdf : QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+                if (pdf.lastModified() < since || read.contains(pdf.absoluteFilePath()))
+                    continue;
+                read.append(pdf.absoluteFilePath());
+                const QString text = PdfTool(QStringLiteral("pdftotext"), {pdf.absoluteFilePath(), QStringLiteral("-")});
+                for (qsizetype i = 0; i < texts.size(); ++i)
+                    if (text.contains(texts[i]))
+                        found[i] = pdf.absoluteFilePath();
+            }
+    }
+    return found;
 }
 
 } // namespace
@@ -196,4 +223,30 @@ TEST_F(CupsQueue, AbortedDocumentSendsNoJob)
     system->Abort();
     EXPECT_FALSE(system->Printing());
     EXPECT_EQ(JobCount(TestQueue()), jobs);
+}
+
+// The queue names its files by the document's title; jobs without one must not overwrite each other.
+TEST_F(CupsQueue, TwoUntitledJobsLeaveTwoPdfs)
+{
+    UsePaper(9, kPortraitMode);
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-2);
+    const QString marker = QStringLiteral("Untitled%1job").arg(QCoreApplication::applicationPid());
+    const QStringList texts{marker + QLatin1Char('A'), marker + QLatin1Char('B')};
+    system->Title.clear();
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(100);
+    for (const QString& text : texts) {
+        system->BeginDocument();
+        system->Painter()->setFont(font);
+        system->Painter()->drawText(200, 400, text);
+        system->EndDocument();
+    }
+
+    const QStringList pdfs = PdfsShowing(TestQueue(), texts, since, 60);
+    for (const QString& pdf : pdfs)
+        if (!pdf.isEmpty())
+            QFile::remove(pdf);
+    EXPECT_FALSE(pdfs[0].isEmpty()) << "the first job's PDF is gone from " << OutputFolders().join(", ").toStdString();
+    EXPECT_FALSE(pdfs[1].isEmpty()) << "no PDF of the second job in " << OutputFolders().join(", ").toStdString();
+    EXPECT_NE(pdfs[0], pdfs[1]);
 }
