@@ -23,6 +23,14 @@ bool IsBreakCharacter(QChar c)
     return c == QChar(0x20) || c == QChar(0xA0);
 }
 
+// The second unit of a surrogate pair (symbol fonts decode to characters beyond the basic plane):
+// the pair is one character, which takes one advance, one spacing and one given width.
+bool ContinuesCharacter(QStringView text, std::size_t i)
+{
+    const auto at = static_cast<qsizetype>(i);
+    return at > 0 && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate();
+}
+
 // Where a point (u along the baseline, v downward across it) of a text lands for an escapement in
 // tenths of a degree, counter-clockwise on the screen.
 QPointF RotatedPoint(QPoint origin, int escapement, double u, double v)
@@ -297,7 +305,7 @@ const FontMetrics& Canvas::GetTextMetrics() const
 
 QString Canvas::Decode(std::string_view text) const
 {
-    return DecodeCharset(text, state_.font.charset);
+    return DecodeFontText(text, state_.font.charset, state_.font.name);
 }
 
 void Canvas::ApplyJustification(QStringView text, std::vector<int>& advances) const
@@ -322,8 +330,8 @@ int Canvas::MeasureDecoded(QStringView text) const
     CurrentFace().Advances(text, advances);
     ApplyJustification(text, advances);
     std::int64_t width = 0;
-    for (int advance : advances)
-        width += static_cast<std::int64_t>(advance) + state_.characterExtra;
+    for (std::size_t i = 0; i < advances.size(); ++i)
+        width += static_cast<std::int64_t>(advances[i]) + (ContinuesCharacter(text, i) ? 0 : state_.characterExtra);
     return Saturated(width);
 }
 
@@ -427,12 +435,15 @@ TextRun Canvas::LayoutText(int x, int y, unsigned options, const std::optional<T
     std::vector<int> widths;
     face.Advances(run.text, widths);
     if (!advances.empty()) {
-        for (std::size_t i = 0; i < widths.size() && i < advances.size(); ++i)
-            widths[i] = advances[i];
+        std::size_t character = 0;
+        for (std::size_t i = 0; i < widths.size() && character < advances.size(); ++i)
+            if (!ContinuesCharacter(run.text, i))
+                widths[i] = advances[character++];
     } else {
         ApplyJustification(run.text, widths);
-        for (int& width : widths)
-            width += state_.characterExtra;
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            if (!ContinuesCharacter(run.text, i))
+                widths[i] += state_.characterExtra;
     }
     run.positions.resize(widths.size());
     std::int64_t position = 0;

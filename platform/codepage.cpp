@@ -1,5 +1,7 @@
 #include "platform/codepage.h"
 
+#include "platform/symbol_fonts.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
@@ -195,7 +197,16 @@ QString DecodeCodePage(std::string_view bytes, int codePage)
 
 QString DecodeCharset(std::string_view bytes, int charset)
 {
+    if (charset == kSymbolCharset)
+        return DecodeSymbolFont(bytes, SymbolFont::Symbol);
     return DecodeCodePage(bytes, CodePageForCharset(charset));
+}
+
+QString DecodeFontText(std::string_view bytes, int charset, std::string_view faceName)
+{
+    if (const SymbolFont symbol = SymbolFontOf(faceName, charset); symbol != SymbolFont::None)
+        return DecodeSymbolFont(bytes, symbol);
+    return DecodeCharset(bytes, charset);
 }
 
 QString FromProgramText(std::string_view bytes)
@@ -221,7 +232,16 @@ int CodePageConvertersMade()
 
 std::string EncodeCharset(const QString& text, int charset)
 {
+    if (charset == kSymbolCharset)
+        return EncodeSymbolFont(text, SymbolFont::Symbol);
     return EncodeCodePage(text, CodePageForCharset(charset));
+}
+
+std::string EncodeFontText(const QString& text, int charset, std::string_view faceName)
+{
+    if (const SymbolFont symbol = SymbolFontOf(faceName, charset); symbol != SymbolFont::None)
+        return EncodeSymbolFont(text, symbol);
+    return EncodeCharset(text, charset);
 }
 
 char UpperCase1251(char c)

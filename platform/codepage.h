@@ -21,15 +21,20 @@ constexpr int kProgramCodePage = 1251;
 // single-byte code page here map to the program's own.
 int CodePageForCharset(int charset);
 
-// Decodes code-page bytes. Bytes the code page leaves undefined become U+FFFD.
+// Decodes code-page bytes. Bytes the code page leaves undefined become U+FFFD. The symbol character set
+// reads by the Symbol face's table.
 QString DecodeCodePage(std::string_view bytes, int codePage);
 QString DecodeCharset(std::string_view bytes, int charset);
+// Text as a font reads it: a symbol face (symbol_fonts.h) by its own table whatever the character
+// set, any other face by its character set.
+QString DecodeFontText(std::string_view bytes, int charset, std::string_view faceName);
 // Program text (code page 1251) to Unicode and back.
 QString FromProgramText(std::string_view bytes);
 std::string ToProgramText(const QString& text);
 // Encodes to code-page bytes; characters the code page cannot hold become '?'.
 std::string EncodeCodePage(const QString& text, int codePage);
 std::string EncodeCharset(const QString& text, int charset);
+std::string EncodeFontText(const QString& text, int charset, std::string_view faceName);
 // How many converters have been opened in this run: a decoder and an encoder for each code page, the
 // first time it is used.
 int CodePageConvertersMade();

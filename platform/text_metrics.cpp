@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/rounding.h"
+#include "platform/symbol_fonts.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -32,6 +33,14 @@ int TableValue(const QByteArray& table, int offset, int fallback)
     return qFromBigEndian<Field>(table.constData() + offset);
 }
 
+// The character beyond the basic plane whose surrogate pair starts at i, or 0.
+char32_t PairAt(QStringView text, qsizetype i)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    return 0;
+}
+
 // One installed face (family, bold, italic) in font units, shared by all its sizes.
 struct DesignFace {
     QString family;
@@ -55,9 +64,11 @@ struct DesignFace {
     };
     mutable std::array<Glyph, kArrayCachedChars> low{};
     mutable std::array<bool, kArrayCachedChars> lowKnown{};
-    mutable std::unordered_map<char16_t, Glyph> high;
+    mutable std::unordered_map<char32_t, Glyph> high;
 
-    Glyph Lookup(char16_t c) const
+    // A character of the basic plane, or one beyond it (which symbol fonts decode to); a lone
+    // surrogate has no glyph.
+    Glyph Lookup(char32_t c) const
     {
         if (c < kArrayCachedChars && lowKnown[c])
             return low[c];
@@ -67,16 +78,18 @@ struct DesignFace {
                 return found->second;
         }
         Glyph glyph;
-        if (QChar::isSurrogate(c)) {
+        if (c <= 0xFFFF && QChar::isSurrogate(c)) {
             glyph = Glyph{};
         } else {
-            const QChar qc(c);
-            quint32 index = 0;
-            int count = 1;
-            raw.glyphIndexesForChars(&qc, 1, &index, &count);
+            const char16_t units[2] = {QChar::requiresSurrogates(c) ? QChar::highSurrogate(c) : char16_t(c),
+                                       QChar::requiresSurrogates(c) ? QChar::lowSurrogate(c) : char16_t(0)};
+            const QChar* chars = reinterpret_cast<const QChar*>(units);
+            quint32 indexes[2] = {0, 0};
+            int count = 2;
+            raw.glyphIndexesForChars(chars, QChar::requiresSurrogates(c) ? 2 : 1, indexes, &count);
             QPointF advance;
-            raw.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
-            glyph = Glyph{index, advance.x()};
+            raw.advancesForGlyphIndexes(indexes, &advance, 1, QRawFont::UseDesignMetrics);
+            glyph = Glyph{indexes[0], advance.x()};
         }
         if (c < kArrayCachedChars) {
             low[c] = glyph;
@@ -153,15 +166,29 @@ public:
     void Advances(QStringView text, std::vector<int>& out) const override
     {
         out.resize(static_cast<std::size_t>(text.size()));
-        for (qsizetype i = 0; i < text.size(); ++i)
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (const char32_t pair = PairAt(text, i)) {
+                out[static_cast<std::size_t>(i)] = Scaled(design_->Lookup(pair).advance);
+                out[static_cast<std::size_t>(++i)] = 0;
+                continue;
+            }
             out[static_cast<std::size_t>(i)] = Advance(text[i].unicode());
+        }
     }
 
+    // A pair's glyph stands on its first unit; the second draws the blank of a space, which covers
+    // nothing, so that every unit keeps a glyph and a position.
     void Glyphs(QStringView text, std::vector<quint32>& out) const override
     {
         out.resize(static_cast<std::size_t>(text.size()));
-        for (qsizetype i = 0; i < text.size(); ++i)
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (const char32_t pair = PairAt(text, i)) {
+                out[static_cast<std::size_t>(i)] = design_->Lookup(pair).index;
+                out[static_cast<std::size_t>(++i)] = design_->Lookup(U' ').index;
+                continue;
+            }
             out[static_cast<std::size_t>(i)] = design_->Lookup(text[i].unicode()).index;
+        }
     }
 
     const QRawFont& GlyphFont() const override { return glyphFont_; }
@@ -249,10 +276,13 @@ std::shared_ptr<const FontFace> FontTextMetrics::Face(const Font& font, int pixe
 {
     const bool bold = (font.style & fsBold) != 0;
     const bool italic = (font.style & fsItalic) != 0;
-    const auto key = std::forward_as_tuple(font.name, bold, italic);
+    // Symbol fonts draw and measure with the family that has their characters.
+    static const std::string symbolFamily = SymbolFontFamily().toStdString();
+    const std::string& name = SymbolFontOf(font.name, font.charset) != SymbolFont::None ? symbolFamily : font.name;
+    const auto key = std::forward_as_tuple(name, bold, italic);
     auto found = caches_->designs.find(key);
     if (found == caches_->designs.end())
-        found = caches_->designs.emplace(key, LoadDesignFace(FromProgramText(font.name), bold, italic)).first;
+        found = caches_->designs.emplace(key, LoadDesignFace(FromProgramText(name), bold, italic)).first;
     const std::shared_ptr<DesignFace>& design = found->second;
 
     const int height = ClampHeight(pixelHeight);
@@ -288,9 +318,13 @@ public:
         metrics_.maxCharWidth = charWidth;
     }
 
+    // A surrogate pair is one character.
     void Advances(QStringView text, std::vector<int>& out) const override
     {
         out.assign(static_cast<std::size_t>(text.size()), charWidth_);
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            if (PairAt(text, i))
+                out[static_cast<std::size_t>(++i)] = 0;
     }
     void Glyphs(QStringView text, std::vector<quint32>& out) const override { glyphs_->Glyphs(text, out); }
     const QRawFont& GlyphFont() const override { return glyphs_->GlyphFont(); }
@@ -312,7 +346,8 @@ std::shared_ptr<const FontFace> FixedWidthTextMetrics::Face(const Font& font, in
     const int height = ClampHeight(pixelHeight);
     const int emHeight = std::max(1, height < 0 ? -height : (height > 0 ? ascent_ + descent_ : 1));
     Font mono = font;
-    mono.name = "Liberation Mono";
+    if (SymbolFontOf(font.name, font.charset) == SymbolFont::None)
+        mono.name = "Liberation Mono";
     return std::make_shared<FixedFace>(charWidth_, ascent_, descent_, emHeight,
                                        InstalledFonts().Face(mono, -emHeight));
 }

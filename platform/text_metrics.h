@@ -3,6 +3,8 @@
 // ligatures, and GDI-style integer ascent, descent and leading. Two backends: the installed fonts
 // (Arial, Times New Roman and Courier New reach their metric-compatible Liberation faces through
 // fontconfig's aliases), and a fixed-width one for layout tests that must not depend on fonts.
+// Symbol fonts (symbol_fonts.h) measure and draw with the family that has their characters, and a
+// character beyond the basic plane is one advance on its first UTF-16 unit.
 // Faces are cached; the caches belong to the GUI thread.
 #include "platform/font.h"
 
@@ -70,7 +72,8 @@ private:
 };
 
 // Every character charWidth pixels wide; ascent and descent fixed whatever the size, the em height
-// as requested (a cell height request takes ascent + descent). Glyphs are drawn from Liberation Mono.
+// as requested (a cell height request takes ascent + descent). Glyphs are drawn from Liberation Mono,
+// a symbol font's from the symbol family.
 class FixedWidthTextMetrics final : public TextMetrics {
 public:
     FixedWidthTextMetrics(int charWidth, int ascent, int descent);

@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libjpeg-dev libuemf-dev libsqlite3-dev libicu-dev libcups2-dev
-  fontconfig fonts-liberation2
+  fontconfig fonts-liberation2 fonts-symbola
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev liblua5.4-dev libzint-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
   zbar-tools poppler-utils xvfb xauth emf2svg librsvg2-bin libxml2-utils libreoffice-draw

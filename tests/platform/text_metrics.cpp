@@ -1,6 +1,7 @@
 // Text metrics at 96 dpi: the Windows face names reach their metric-compatible Liberation faces,
 // advances are whole pixels without kerning, and the fixed-width backend measures without fonts.
 #include "platform/canvas.h"
+#include "platform/recording_canvas.h"
 #include "platform/text_metrics.h"
 
 #include <QFont>
@@ -197,3 +198,56 @@ TEST(TextMetrics, MultiLineMeasuringWithPrefixes)
 }
 
 } // namespace
+
+// Symbol fonts measure the glyphs that draw them: a character beyond the basic plane is one advance
+// (on its first unit), one character extra, one given width; lines wrap by those widths.
+TEST(TextMetrics, SymbolFontsMeasureTheGlyphsThatDrawThem)
+{
+    FontTextMetrics metrics;
+    const Font wingdings{"Wingdings", 10, 0, 0, clBlack, kSymbolCharset};
+    const auto face = metrics.Face(wingdings, -20);
+    EXPECT_EQ(face->Family(), QStringLiteral("Symbola"));
+    const auto symbola = metrics.Face(Font{"Symbola", 10}, -20);
+    const QString boxes = QString::fromUcs4(U"\U0001F5F9\u2714");
+    std::vector<int> advances;
+    face->Advances(boxes, advances);
+    const int box = symbola->Width(QString::fromUcs4(U"\U0001F5F9"));
+    const int tick = symbola->Width(QStringLiteral("\u2714"));
+    EXPECT_GT(box, 5);
+    EXPECT_EQ(advances, (std::vector<int>{box, 0, tick}));
+    std::vector<quint32> glyphs;
+    face->Glyphs(boxes, glyphs);
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_NE(glyphs[0], 0u) << "the face has the ballot box";
+    EXPECT_EQ(face->GlyphFont().glyphIndexesForString(QStringLiteral(" ")).value(0), glyphs[1]) << "a blank";
+
+    ImageCanvas surface(&metrics);
+    Canvas& canvas = surface.canvas;
+    Font sized = wingdings;
+    sized.height = -20;
+    canvas.SetFont(sized);
+    EXPECT_EQ(canvas.TextWidth("\xFE\xFC"), box + tick);
+    canvas.SetTextCharacterExtra(3);
+    EXPECT_EQ(canvas.TextWidth("\xFE\xFC"), box + tick + 6) << "one spacing per character";
+    canvas.SetTextCharacterExtra(0);
+    // Wrapping: two boxes and a space fit in a line, the third box goes on the next.
+    const int space = symbola->Width(QStringLiteral(" "));
+    const TRect wrapped = canvas.MeasureText("\xFE \xFE \xFE", TRect{0, 0, 2 * box + space, 1000}, kDtWordBreak);
+    EXPECT_EQ(wrapped.Right, 2 * box + space);
+    EXPECT_EQ(wrapped.Bottom, 2 * canvas.GetTextMetrics().height);
+
+    // Given widths go one to a character, also past a pair.
+    RecordingCanvas recording(96, &metrics);
+    recording.SetFont(sized);
+    const int given[] = {10, 20, 30, 40};
+    recording.ExtTextOut(0, 0, 0, std::nullopt, "\xFE\xFD\xFC\xA8", given);
+    ASSERT_EQ(recording.TextRuns().size(), 1u);
+    EXPECT_EQ(recording.TextRuns()[0]->positions, (std::vector<int>{0, 10, 10, 30, 30, 60}));
+    EXPECT_EQ(recording.TextRuns()[0]->width, 100);
+
+    // The fixed-width backend counts a pair as one character and draws from the symbol family.
+    const FixedWidthTextMetrics fixed(7, 10, 3);
+    const auto fixedFace = fixed.Face(wingdings, -13);
+    EXPECT_EQ(fixedFace->Width(boxes), 14);
+    EXPECT_EQ(fixedFace->Family(), QStringLiteral("Symbola"));
+}
