@@ -8,6 +8,7 @@
 #include "building/script/parser.h"
 #include "building/script/variables.h"
 #include "platform/canvas.h"
+#include "platform/char_class.h"
 #include "platform/codepage.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -32,19 +33,9 @@ constexpr int kObjectTextId = 55202;
 // A Boolean pair's text for true is a short string.
 constexpr std::size_t kMaxPairPartLength = 255;
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
 bool IsBlankText(const std::string& text)
 {
-    return std::all_of(text.begin(), text.end(), IsBlank);
+    return std::all_of(text.begin(), text.end(), IsBlankOrControl);
 }
 
 // The decimal separator of the parser's settings changed for one number, and put back however the

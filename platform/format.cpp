@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include "platform/char_class.h"
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 
@@ -43,16 +44,6 @@ std::array<std::string, N> ProgramTexts(const char* const (&utf8)[N])
     for (std::size_t i = 0; i < N; ++i)
         texts[i] = Program(utf8[i]);
     return texts;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-char AsciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word)

@@ -1,5 +1,6 @@
 #include "building/script/parser.h"
 
+#include "platform/char_class.h"
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 
@@ -16,19 +17,9 @@ constexpr std::size_t kNone = std::string_view::npos;
 // rather than running the machine stack out.
 constexpr std::size_t kMaxNesting = 256;
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool StartsNumber(char c)
 {
     return IsDigit(c) || c == ',' || c == '.';
-}
-
-bool IsBlankOrControl(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
 }
 
 bool IsIdentifierDelimiter(char c)

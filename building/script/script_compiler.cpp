@@ -2,6 +2,7 @@
 
 #include "building/script/parser.h"
 #include "building/script/script_lexer.h"
+#include "platform/char_class.h"
 #include "platform/codepage.h"
 
 #include <string_view>
@@ -34,18 +35,6 @@ constexpr const char* kTooLong = "The script is longer than 32000 characters";
 constexpr const char* kTooManyLabels = "The script has more than 101 labels";
 constexpr const char* kTooManyLines = "The script needs more than 65536 coded lines";
 constexpr const char* kTooDeep = "The script is nested too deeply";
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Letters of code page 1251 outside A-Z: the Cyrillic block and Ё, ё.
-bool IsOtherLetter(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0xC0 || byte == 0xA8 || byte == 0xB8;
-}
 
 // A variable as written: its name and, for name[i], the index text between the brackets.
 struct Variable {
@@ -516,7 +505,7 @@ bool ScriptCompiler::Factor()
         lexer_.SetPos(end);
         return true;
     }
-    return Fail(IsOtherLetter(c) ? kLatinNames : kNeedExpression, start);
+    return Fail(IsCyrillicLetter(c) ? kLatinNames : kNeedExpression, start);
 }
 
 // A variable (with its index), or a call with or without arguments.
