@@ -95,6 +95,8 @@ private:
     void ResolveJumps();
     bool Fail(const char* message, std::size_t position);
     bool Fail(const char* message) { return Fail(message, lexer_.Pos()); }
+    // The next word must be keyword (given in upper case): steps over it, or fails with message.
+    bool ExpectWord(std::string_view keyword, const char* message);
 
     TfrScriptLexer lexer_;
     const TfrParser& parser_;
@@ -123,6 +125,14 @@ bool ScriptCompiler::Fail(const char* message, std::size_t position)
         errors_.push_back(lexer_.Location(position) + ": " + message);
     failed_ = true;
     return false;
+}
+
+bool ScriptCompiler::ExpectWord(std::string_view keyword, const char* message)
+{
+    if (lexer_.Word() != keyword)
+        return Fail(message);
+    lexer_.Advance(keyword.size());
+    return true;
 }
 
 bool ScriptCompiler::Emit(TfrLineCode code, std::string_view expression, std::string name)
@@ -208,9 +218,8 @@ bool ScriptCompiler::If()
     std::string condition;
     if (!ReadExpression(condition))
         return false;
-    if (lexer_.Word() != "THEN")
-        return Fail(kNeedThen);
-    lexer_.Advance(4);
+    if (!ExpectWord("THEN", kNeedThen))
+        return false;
     const std::size_t jumpIfZero = code_.size();
     if (!Emit(lcJumpIfZero, condition) || !Statement())
         return false;
@@ -259,9 +268,8 @@ bool ScriptCompiler::While()
     std::string condition;
     if (!ReadExpression(condition))
         return false;
-    if (lexer_.Word() != "DO")
-        return Fail(kNeedDo);
-    lexer_.Advance(2);
+    if (!ExpectWord("DO", kNeedDo))
+        return false;
     if (!Emit(lcJumpIfZero, condition) || !Statement() || !Emit(lcJump))
         return false;
     code_.back().Target = loopStart;
@@ -281,15 +289,13 @@ bool ScriptCompiler::For()
         return Fail(kNeedVariable);
     if (!VariableStatement(variable))
         return false;
-    if (lexer_.Word() != "TO")
-        return Fail(kNeedTo);
-    lexer_.Advance(2);
+    if (!ExpectWord("TO", kNeedTo))
+        return false;
     std::string end;
     if (!ReadExpression(end))
         return false;
-    if (lexer_.Word() != "DO")
-        return Fail(kNeedDo);
-    lexer_.Advance(2);
+    if (!ExpectWord("DO", kNeedDo))
+        return false;
     const std::int32_t loopStart = Here();
     if (!Emit(lcJumpIfZero, variable.Text + "<=" + end) || !Statement() ||
         !Emit(lcAssign, variable.Text + "+1", variable.Text) || !Emit(lcJump))
