@@ -354,8 +354,8 @@ bool ScriptCompiler::DefineLabel(std::string label, std::size_t position)
     return true;
 }
 
-// A name followed directly by "(", or an index without its "]", is no variable: found is then false
-// and the cursor back where it was.
+// When "(" comes right after the name (a call) or its index never reaches a "]", what stands here is
+// not a variable: found comes back false with the cursor where it started.
 bool ScriptCompiler::ReadVariable(Variable& variable, bool& found)
 {
     found = false;
