@@ -1,6 +1,7 @@
 #include "barcode/symbology_code128.h"
 
 #include "barcode/barcode_tables_code128.h"
+#include "platform/char_class.h"
 
 #include <cstdint>
 
@@ -18,11 +19,6 @@ int ValueInSetB(char c)
 {
     const auto code = static_cast<unsigned char>(c);
     return code >= 32 && code <= 126 ? code - 32 : 0;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // A pair that is not two digits counts as "00".

@@ -2,6 +2,8 @@
 // Number and date texts, the way the platform's conversion routines write and read them, always on an
 // explicit FormatSettings value (never the process locale). Text is code-page bytes (program code page).
 // Date-time values are days since 1899-12-30; the fraction is the time of day.
+// The settings are defined in format.cpp, number texts in format_number.cpp, date and time texts in
+// format_datetime.cpp, the calendar in calendar.cpp and the readers of texts in format_parse.cpp.
 #include <array>
 #include <cstdint>
 #include <stdexcept>

@@ -56,8 +56,8 @@ public:
     // The band output after this one (the band object's "ChildBand"); nullptr for none.
     virtual void SetChildFrame(TfrBandFrame* child) = 0;
 
-    // Report units. Top is the design y, replaced by the output y while the band is output; cross
-    // bands use Left and Width.
+    // In report units. While the band is being output, Top holds its y on the page instead of its y in
+    // the design. Cross bands are also placed by Left and Width.
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     std::int32_t Width = 0;

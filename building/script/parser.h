@@ -2,6 +2,8 @@
 // The expression evaluator of the report language. ToPostfix turns infix text into the postfix form
 // once; EvaluatePostfix computes it as often as needed, straight from its bytes. The parser knows no
 // names: identifiers go to OnVariable, functions it does not compute itself to OnFunctionCall.
+// Its stages: the readers of expression text in parser_scan.cpp, the infix-to-postfix step in
+// parser_postfix.cpp, the evaluator in parser_eval.cpp.
 #include "platform/format.h"
 #include "platform/variant.h"
 

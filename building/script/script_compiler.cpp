@@ -2,6 +2,7 @@
 
 #include "building/script/parser.h"
 #include "building/script/script_lexer.h"
+#include "platform/char_class.h"
 #include "platform/codepage.h"
 
 #include <string_view>
@@ -34,18 +35,6 @@ constexpr const char* kTooLong = "The script is longer than 32000 characters";
 constexpr const char* kTooManyLabels = "The script has more than 101 labels";
 constexpr const char* kTooManyLines = "The script needs more than 65536 coded lines";
 constexpr const char* kTooDeep = "The script is nested too deeply";
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Letters of code page 1251 outside A-Z: the Cyrillic block and Ё, ё.
-bool IsOtherLetter(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0xC0 || byte == 0xA8 || byte == 0xB8;
-}
 
 // A variable as written: its name and, for name[i], the index text between the brackets.
 struct Variable {
@@ -106,6 +95,8 @@ private:
     void ResolveJumps();
     bool Fail(const char* message, std::size_t position);
     bool Fail(const char* message) { return Fail(message, lexer_.Pos()); }
+    // The next word must be keyword (given in upper case): steps over it, or fails with message.
+    bool ExpectWord(std::string_view keyword, const char* message);
 
     TfrScriptLexer lexer_;
     const TfrParser& parser_;
@@ -134,6 +125,14 @@ bool ScriptCompiler::Fail(const char* message, std::size_t position)
         errors_.push_back(lexer_.Location(position) + ": " + message);
     failed_ = true;
     return false;
+}
+
+bool ScriptCompiler::ExpectWord(std::string_view keyword, const char* message)
+{
+    if (lexer_.Word() != keyword)
+        return Fail(message);
+    lexer_.Advance(keyword.size());
+    return true;
 }
 
 bool ScriptCompiler::Emit(TfrLineCode code, std::string_view expression, std::string name)
@@ -219,9 +218,8 @@ bool ScriptCompiler::If()
     std::string condition;
     if (!ReadExpression(condition))
         return false;
-    if (lexer_.Word() != "THEN")
-        return Fail(kNeedThen);
-    lexer_.Advance(4);
+    if (!ExpectWord("THEN", kNeedThen))
+        return false;
     const std::size_t jumpIfZero = code_.size();
     if (!Emit(lcJumpIfZero, condition) || !Statement())
         return false;
@@ -270,9 +268,8 @@ bool ScriptCompiler::While()
     std::string condition;
     if (!ReadExpression(condition))
         return false;
-    if (lexer_.Word() != "DO")
-        return Fail(kNeedDo);
-    lexer_.Advance(2);
+    if (!ExpectWord("DO", kNeedDo))
+        return false;
     if (!Emit(lcJumpIfZero, condition) || !Statement() || !Emit(lcJump))
         return false;
     code_.back().Target = loopStart;
@@ -292,15 +289,13 @@ bool ScriptCompiler::For()
         return Fail(kNeedVariable);
     if (!VariableStatement(variable))
         return false;
-    if (lexer_.Word() != "TO")
-        return Fail(kNeedTo);
-    lexer_.Advance(2);
+    if (!ExpectWord("TO", kNeedTo))
+        return false;
     std::string end;
     if (!ReadExpression(end))
         return false;
-    if (lexer_.Word() != "DO")
-        return Fail(kNeedDo);
-    lexer_.Advance(2);
+    if (!ExpectWord("DO", kNeedDo))
+        return false;
     const std::int32_t loopStart = Here();
     if (!Emit(lcJumpIfZero, variable.Text + "<=" + end) || !Statement() ||
         !Emit(lcAssign, variable.Text + "+1", variable.Text) || !Emit(lcJump))
@@ -359,8 +354,8 @@ bool ScriptCompiler::DefineLabel(std::string label, std::size_t position)
     return true;
 }
 
-// A name followed directly by "(", or an index without its "]", is no variable: found is then false
-// and the cursor back where it was.
+// When "(" comes right after the name (a call) or its index never reaches a "]", what stands here is
+// not a variable: found comes back false with the cursor where it started.
 bool ScriptCompiler::ReadVariable(Variable& variable, bool& found)
 {
     found = false;
@@ -516,7 +511,7 @@ bool ScriptCompiler::Factor()
         lexer_.SetPos(end);
         return true;
     }
-    return Fail(IsOtherLetter(c) ? kLatinNames : kNeedExpression, start);
+    return Fail(IsCyrillicLetter(c) ? kLatinNames : kNeedExpression, start);
 }
 
 // A variable (with its index), or a call with or without arguments.

@@ -1,21 +1,12 @@
 #include "building/script/script_lexer.h"
 
 #include "building/script/parser.h"
+#include "platform/char_class.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
 
 namespace {
-
-bool IsLatinLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 bool ContinuesName(char c)
 {
