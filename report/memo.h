@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,10 @@ public:
 
     // Printing while a report is built (text_print.cpp). PrintToPage follows PrintPhase: in full it
     // runs the print script, lets the report supply the text and expands brackets; measured, it writes
-    // the lines CalcHeight wrapped; in part, the lines that fit into Height, keeping the rest in
-    // ExpandedMemo for the next part.
+    // the lines CalcHeight wrapped; in part, the lines from PartStart on that fit into Height. After a
+    // part of a split that goes on (SplitPending) the lines stay where they are and PartStart moves
+    // past the part, so that no part copies or shifts the rest; after any other part the printed lines
+    // are dropped, leaving the rest in ExpandedMemo.
     void PrintToPage(Stream& stream) override;
     // The height that shows the whole text (0 for an invisible object, an empty text or a suppressed
     // repetition); leaves the object measured.
@@ -122,6 +125,9 @@ public:
     bool ClipToBottom = false;
     std::int32_t LinePitch = 0;
     std::int32_t LinesDone = 0;
+    // The lines at the front of ExpandedMemo that earlier parts of a split printed, where the next part
+    // starts; none once the split has ended.
+    std::size_t PartStart = 0;
     bool ExportMode = false;
     std::int32_t Alignment = frtaLeft;
     TfrHighlight Highlight;
@@ -132,6 +138,10 @@ public:
     std::function<void(const TfrExportedTextLine&)> ExportTextLine;
 
 private:
+    // ExpandedMemo from PartStart on: the lines not printed yet.
+    std::span<const std::string> UnprintedLines() const;
+    // Drops the lines before PartStart from ExpandedMemo.
+    void DropPrintedLines();
     // The highlight's font and fill when its condition holds; an error in the condition leaves it off.
     void ApplyHighlight();
     std::int32_t FontLinePitch();

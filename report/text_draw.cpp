@@ -48,6 +48,11 @@ bool Contains(const StringList& lines, char c)
 
 } // namespace
 
+std::span<const std::string> TfrMemoView::UnprintedLines() const
+{
+    return std::span<const std::string>(ExpandedMemo).subspan(std::min(PartStart, ExpandedMemo.size()));
+}
+
 int TfrMemoView::CanvasFontPixelHeight() const
 {
     return std::abs(FontPixelHeight(DrawCanvas->GetFont(), DrawCanvas->DpiY()));
@@ -73,6 +78,7 @@ void TfrMemoView::Draw(Canvas& canvas)
     PrepareDraw(canvas);
     ClipToBottom = false;
     ExpandedMemo = Memo;
+    PartStart = 0;
     if (!ExpandedMemo.empty()) {
         PreWrapped = Contains(ExpandedMemo, ParagraphMark);
         if (ExpandedMemo.back() == std::string(1, ParagraphMark))
@@ -145,12 +151,13 @@ void TfrMemoView::DrawHorizontalLines()
     pitch_ = std::int64_t{CanvasFontPixelHeight()} + Round(LineSpacing * ZoomY);
     LinesDone = 0;
     const std::int32_t savedAlignment = Alignment;
-    if (Engine().RenderMode == rmDesign && ExpandedMemo.size() == 1 && !ExpandedMemo[0].empty() &&
-        ExpandedMemo[0][0] == '[' && DrawCanvas->TextWidth(ExpandedMemo[0]) > clipRect_.Width()) {
+    const std::span<const std::string> lines = UnprintedLines();
+    if (Engine().RenderMode == rmDesign && lines.size() == 1 && !lines[0].empty() && lines[0][0] == '[' &&
+        DrawCanvas->TextWidth(lines[0]) > clipRect_.Width()) {
         // An expression too wide for its box in a template is right-aligned, keeping its end in view.
         Alignment = frtaRight;
     }
-    for (const std::string& line : ExpandedMemo) {
+    for (const std::string& line : lines) {
         if (!DrawHorizontalLine(line))
             break;
     }
@@ -180,7 +187,7 @@ bool TfrMemoView::DrawHorizontalLine(std::string text)
         if (justify)
             canvas.SetTextJustification(0, 0);
     } else {
-        const int count = static_cast<int>(ExpandedMemo.size());
+        const int count = static_cast<int>(UnprintedLines().size());
         std::uint16_t edges = FrameTyp;
         if (count > 1) {
             if (LinesDone == 0)
@@ -207,7 +214,7 @@ void TfrMemoView::DrawRotatedLines()
     pitch_ = std::int64_t{CanvasFontPixelHeight()} + Round(LineSpacing * ZoomX);
     LinesDone = 0;
     // ClipToBottom does not apply to rotated text.
-    for (const std::string& line : ExpandedMemo)
+    for (const std::string& line : UnprintedLines())
         DrawRotatedLine(line);
     canvas.SetFont(previous);
 }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -41,9 +43,19 @@ void TfrMemoView::ApplyHighlight()
     FillColor = Highlight.FillColor;
 }
 
+void TfrMemoView::DropPrintedLines()
+{
+    const std::size_t printed = std::min(PartStart, ExpandedMemo.size());
+    ExpandedMemo.erase(ExpandedMemo.begin(), ExpandedMemo.begin() + static_cast<std::ptrdiff_t>(printed));
+    PartStart = 0;
+}
+
 void TfrMemoView::PrintToPage(Stream& stream)
 {
     TfrGlobals& engine = Engine();
+    // A part goes on from where the last one stopped; anything else starts from the lines left.
+    if (PrintPhase != ppPart)
+        DropPrintedLines();
     PrintCanvas canvas(*this);
     PrepareDraw(canvas.Get());
     ClipToBottom = true;
@@ -68,15 +80,24 @@ void TfrMemoView::PrintToPage(Stream& stream)
     TRestoreOnExit keepFont(Font);
     TRestoreOnExit keepFill(FillColor);
     ApplyHighlight();
+    // While a part is written, ExpandedMemo holds only its lines and the whole list waits here.
+    StringList whole;
+    std::size_t partEnd = 0;
     if (PrintPhase == ppPart) {
         ApplyScale();
         PaintLines();
-        *engine.WrapBuffer = ExpandedMemo;
-        if (LinesDone < static_cast<std::int32_t>(ExpandedMemo.size()))
-            ExpandedMemo.resize(static_cast<std::size_t>(std::max(LinesDone, 0)));
+        const std::size_t start = std::min(PartStart, ExpandedMemo.size());
+        const auto painted = static_cast<std::size_t>(std::max(LinesDone, 0));
+        partEnd = start + std::min(painted, ExpandedMemo.size() - start);
+        // The printed lines are not read again: they are moved into the part.
+        const auto first = ExpandedMemo.begin();
+        StringList part(std::make_move_iterator(first + static_cast<std::ptrdiff_t>(start)),
+                        std::make_move_iterator(first + static_cast<std::ptrdiff_t>(partEnd)));
         // The part counts as wrapped text; drawing drops the lone mark.
-        if (!HoldsParagraphMark(ExpandedMemo))
-            ExpandedMemo.push_back(std::string(1, ParagraphMark));
+        if (!HoldsParagraphMark(part))
+            part.push_back(std::string(1, ParagraphMark));
+        whole = std::exchange(ExpandedMemo, std::move(part));
+        PartStart = 0;
         RestoreGeometry();
     }
     const std::string tag = Tag;
@@ -105,9 +126,10 @@ void TfrMemoView::PrintToPage(Stream& stream)
     if (suppress)
         LastPrintedText = text;
     if (PrintPhase == ppPart) {
-        const StringList& all = *engine.WrapBuffer;
-        const std::size_t done = std::min<std::size_t>(static_cast<std::size_t>(std::max(LinesDone, 0)), all.size());
-        ExpandedMemo.assign(all.begin() + static_cast<std::ptrdiff_t>(done), all.end());
+        ExpandedMemo = std::move(whole);
+        PartStart = partEnd;
+        if (!SplitPending)
+            DropPrintedLines();
     }
     Tag = tag;
     BandAlign = bandAlign;
@@ -124,6 +146,7 @@ std::int32_t TfrMemoView::CalcHeight()
     if (Visible == 0)
         return 0;
     ExpandedMemo = Memo;
+    PartStart = 0;
     const std::string before = StringListText(ExpandedMemo);
     BeforePrint(ExpandedMemo);
     if (StringListText(ExpandedMemo) == before)

@@ -430,6 +430,63 @@ TEST_F(Bands, ASplitTextPushesDownOnlyTheObjectsBelowItWithinItsSpan)
     EXPECT_EQ(text.Height, 10 * 15 + 2) << "design geometry back";
 }
 
+TEST_F(Bands, ALongSplitTextCarriesEveryWrappedLineOnceAndInOrder)
+{
+    // Paragraphs of numbered words wrap into lines no two of which are alike.
+    StringList paragraphs;
+    for (int p = 0; p < 120; ++p) {
+        std::string text;
+        for (int w = 0; w < 30; ++w)
+            text += "p" + std::to_string(p) + "w" + std::to_string(w) + " ";
+        paragraphs.push_back(text);
+    }
+    TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 40);
+    TfrMemoView& text = AddMemo(data, 0, 0, 180, 40, "");
+    text.Memo = paragraphs;
+    AddMemo(data, 0, 50, 100, 20, "below");
+    struct Case {
+        const char* what;
+        bool stretched; // else the band splits as it stands, its text as tall as its lines
+        std::int32_t startY;
+    };
+    for (const Case& c : {Case{"stretched text in a stretched band", true, 0},
+                          Case{"text of its own height begun low on a page", false, 900}}) {
+        SCOPED_TRACE(c.what);
+        text.Flags = memo_flag::kWordWrap | (c.stretched ? memo_flag::kStretched : 0);
+        text.Height = 40;
+        text.PrintPhase = ppFull;
+        text.CalcHeight();
+        const StringList wrapped = text.ExpandedMemo;
+        ASSERT_GT(wrapped.size(), 600u);
+        text.PrintPhase = ppFull;
+        data.Stretched = c.stretched;
+        data.Breaked = !c.stretched;
+        if (!c.stretched) {
+            text.Height = text.TextHeight + 2;
+            data.Height = text.Height + 30;
+        }
+        report->PreparedPages->Clear();
+        AdvancePage();
+        page->CurY = c.startY;
+        data.Draw();
+        ASSERT_GT(PageCount(), 10);
+        std::vector<std::string> printed;
+        for (int index = 0; index < PageCount(); ++index) {
+            std::size_t here = printed.size();
+            for (const auto& view : Written(index)) {
+                if (view->Name != text.Name)
+                    continue;
+                for (const std::string& line : view->Memo) {
+                    if (line != std::string(1, ParagraphMark)) // the mark a part without a paragraph end gets
+                        printed.push_back(line);
+                }
+            }
+            EXPECT_GT(printed.size(), here) << "page " << index << " carries a part";
+        }
+        EXPECT_EQ(printed, wrapped);
+    }
+}
+
 TEST_F(Bands, OnAPagePrintedOnlyThroughASubreportABandThatDoesNotFitWaits)
 {
     TfrBand& data = AddBand(bkMasterData, "MasterData1", 100, 100);
