@@ -282,7 +282,8 @@ public:
     // rectangle at rect's top-left corner.
     TRect MeasureText(std::string_view text, const TRect& rect, unsigned flags) const;
 
-    // Code-page bytes as the current font's character set reads them.
+    // Code-page bytes as the current font reads them: a symbol face by its table, other faces by
+    // their character set.
     QString Decode(std::string_view text) const;
     // The face of the current font.
     const FontFace& CurrentFace() const;

@@ -18,13 +18,16 @@ namespace {
 std::string ObjectText(const TfrView& view, int defaultCharset)
 {
     int charset = defaultCharset;
-    if (const auto* memo = dynamic_cast<const TfrMemoView*>(&view))
+    std::string face;
+    if (const auto* memo = dynamic_cast<const TfrMemoView*>(&view)) {
         charset = memo->Font.Charset;
+        face = memo->Font.Name;
+    }
     std::string text;
     for (std::size_t i = 0; i < view.Memo.size(); ++i) {
         if (i)
             text += "\\n";
-        text += DecodeCharset(view.Memo[i], charset).toStdString();
+        text += DecodeFontText(view.Memo[i], charset, face).toStdString();
     }
     return text;
 }
