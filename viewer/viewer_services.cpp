@@ -4,8 +4,10 @@
 #include "report/engine.h"
 #include "report/print_job.h"
 #include "viewer/password_dialog.h"
+#include "viewer/preview_errors.h"
 #include "viewer/preview_form.h"
 #include "viewer/print_dialog.h"
+#include "viewer/printer_properties_dialog.h"
 #include "viewer/progress.h"
 #include "viewer/user_dialogs.h"
 
@@ -116,4 +118,7 @@ void InstallViewerServices(TfrGlobals& engine)
 {
     engine.ViewerServices = std::make_unique<ViewerServices>();
     InstallUserDialogs(engine);
+    InstallErrorBox(engine);
+    if (engine.ReportPrinter)
+        InstallPrinterSettingsDialog(*engine.ReportPrinter);
 }

@@ -9,7 +9,6 @@
 #include "report/printer.h"
 #include "report/report.h"
 #include "tests/viewer/preview_fixture.h"
-#include "viewer/preview_errors.h"
 #include "viewer/toolbar.h"
 
 #include <QCheckBox>
@@ -48,9 +47,10 @@ class PrintDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousBox = SetErrorBox([this](const QString& message) { errors.push_back(message); });
+        engine.ErrorBoxHandler = [this](const std::string& text, const std::string&) {
+            errors.push_back(FromProgramText(text));
+        };
     }
-    void TearDown() override { SetErrorBox(previousBox); }
 
     // Shows the dialog modally and lets act press its buttons.
     int Exec(TfrPrintForm& dialog, std::function<void()> act)
@@ -67,7 +67,6 @@ protected:
         return dialog;
     }
 
-    ErrorBoxFunction previousBox;
     std::vector<QString> errors;
     TfrGlobals engine{TwoPrinters()};
 };
