@@ -135,15 +135,15 @@ TEST_F(MainWindowTest, LoadingAFileShowsItsPagesAndThePathInTheStatusBar)
     EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + path);
     ASSERT_TRUE(Hosted().HasPages());
     EXPECT_EQ(Hosted().Pages->Count(), 2);
-    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/2"));
-    EXPECT_TRUE(Hosted().PreviewPanel->isVisible());
+    EXPECT_EQ(Hosted().PageNumberLabel()->text(), QStringLiteral("Стр. 1/2"));
+    EXPECT_TRUE(Hosted().PageArea()->isVisible());
     EXPECT_EQ(form.frReport1->PreparedPages->Count(), 0);
 
     const QString other = preview_fixture::WriteFile(dir, "one.frp", PreparedFile({{1000, 1000}}));
     Load(other);
     EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + other);
     EXPECT_EQ(Hosted().Pages->Count(), 1);
-    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/1"));
+    EXPECT_EQ(Hosted().PageNumberLabel()->text(), QStringLiteral("Стр. 1/1"));
 }
 
 TEST_F(MainWindowTest, CancellingTheDialogChangesNothing)
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadLeavesTheWindowAsItWasWithTheErrorSh
         EXPECT_EQ(statusDuringError, QStringLiteral("Загрузка..."));
         EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + good);
         EXPECT_EQ(Hosted().Pages.get(), shown);
-        EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/2"));
+        EXPECT_EQ(Hosted().PageNumberLabel()->text(), QStringLiteral("Стр. 1/2"));
         EXPECT_EQ(form.frReport1->PreparedPages->Count(), 0) << "no page of the failed file stays";
     }
 }
@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, AFileWithoutPagesEmptiesThePane)
     Load(empty);
     EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + empty);
     EXPECT_FALSE(Hosted().HasPages());
-    EXPECT_EQ(Hosted().Label1->text(), QString());
+    EXPECT_EQ(Hosted().PageNumberLabel()->text(), QString());
 }
 
 TEST_F(MainWindowWithPrinter, PrintingBeforeAnyFileDoesNothing)
