@@ -142,11 +142,11 @@ void TfrPreviewForm::FindBtnClick()
         TfrPreviewSearchForm dialog;
         if (RunSearchDialog(dialog) != kOkResult)
             return;
-        SearchText = ToProgramText(dialog.Edit1->text());
-        CaseSensitive = dialog.CB1->isChecked();
+        SearchText = ToProgramText(dialog.FindText());
+        CaseSensitive = dialog.MatchCase();
         if (!CaseSensitive)
             SearchText = UpperCase1251(SearchText);
-        if (dialog.RB1->isChecked()) {
+        if (dialog.FromFirstPage()) {
             SearchPage = 0;
             SearchRecord = 0;
         } else {

@@ -12,8 +12,6 @@
 #include "viewer/user_dialogs.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <exception>
 #include <utility>
 
@@ -108,8 +106,7 @@ bool ViewerServices::AskTemplatePassword(std::string& typed)
     TfrPasswForm dialog;
     if (dialog.exec() != TfrPasswForm::kOkResult)
         return false;
-    const QString text = dialog.E1->text();
-    dialog.E1->clear();
+    const QString text = dialog.TakeTypedText();
     typed = ToProgramText(text);
     return FromProgramText(typed) == text;
 }

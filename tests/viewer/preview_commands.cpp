@@ -32,6 +32,7 @@
 
 namespace {
 
+using preview_fixture::Named;
 using preview_fixture::ToolButton;
 
 constexpr int kRowPitch = 40; // text objects stand this far apart, the first at 20
@@ -100,9 +101,9 @@ protected:
     void AnswerSearch(const std::string& text, bool caseSensitive = false, bool fromStart = true)
     {
         form->RunSearchDialog = [=](TfrPreviewSearchForm& dialog) {
-            dialog.Edit1->setText(FromProgramText(text));
-            dialog.CB1->setChecked(caseSensitive);
-            (fromStart ? dialog.RB1 : dialog.RB2)->setChecked(true);
+            Named<QLineEdit>(&dialog, "Edit1")->setText(FromProgramText(text));
+            Named<QCheckBox>(&dialog, "CB1")->setChecked(caseSensitive);
+            Named<QRadioButton>(&dialog, fromStart ? "RB1" : "RB2")->setChecked(true);
             return TfrPreviewSearchForm::kOkResult;
         };
     }
@@ -484,17 +485,17 @@ TEST(PreviewSearchForm, ControlsCaptionsAndTheTextSelectedOnShowing)
     TfrPreviewSearchForm dialog;
     EXPECT_EQ(dialog.size(), QSize(262, 158));
     EXPECT_EQ(dialog.windowTitle(), FromProgramText("\xCF\xEE\xE8\xF1\xEA"));
-    EXPECT_EQ(dialog.Edit1->geometry(), QRect(4, 24, 253, 21));
-    EXPECT_EQ(dialog.Button1->text(), FromProgramText("\xCE\xCA"));
-    EXPECT_EQ(dialog.RB2->text(), FromProgramText("&\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xFC"));
-    EXPECT_TRUE(dialog.RB1->isChecked());
-    EXPECT_TRUE(dialog.Button1->isDefault());
-    EXPECT_EQ(dialog.Label1->buddy(), dialog.Edit1);
-    EXPECT_EQ(dialog.Edit1->property("HelpContext").toInt(), 98);
-    dialog.Edit1->setText(QStringLiteral("last time"));
+    EXPECT_EQ(Named<QLineEdit>(&dialog, "Edit1")->geometry(), QRect(4, 24, 253, 21));
+    EXPECT_EQ(Named<QPushButton>(&dialog, "Button1")->text(), FromProgramText("\xCE\xCA"));
+    EXPECT_EQ(Named<QRadioButton>(&dialog, "RB2")->text(), FromProgramText("&\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xFC"));
+    EXPECT_TRUE(Named<QRadioButton>(&dialog, "RB1")->isChecked());
+    EXPECT_TRUE(Named<QPushButton>(&dialog, "Button1")->isDefault());
+    EXPECT_EQ(Named<QLabel>(&dialog, "Label1")->buddy(), Named<QLineEdit>(&dialog, "Edit1"));
+    EXPECT_EQ(Named<QLineEdit>(&dialog, "Edit1")->property("HelpContext").toInt(), 98);
+    Named<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("last time"));
     dialog.show();
-    EXPECT_EQ(dialog.Edit1->selectedText(), QStringLiteral("last time"));
-    QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+    EXPECT_EQ(Named<QLineEdit>(&dialog, "Edit1")->selectedText(), QStringLiteral("last time"));
+    QTest::mouseClick(Named<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), TfrPreviewSearchForm::kCancelResult);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Prepared-report files for the preview's tests: pages of custom paper whose object streams hold only
-// their version byte, so they show as blank sheets. And the preview window's parts by their names.
+// their version byte, so they show as blank sheets; and the preview window's parts by their names.
 #include "platform/stream.h"
 #include "report/prepared_pages.h"
+#include "tests/viewer/named_part.h"
 #include "viewer/preview_form.h"
 #include "viewer/toolbar.h"
 
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,17 +85,6 @@ inline void Wheel(QWidget* target, int delta)
     QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
-}
-
-// The part with this object name among the children of parent (a preview window's toolbar, page area
-// or zoom menu); a part that is not there fails the test.
-template <typename Part = QWidget>
-Part* Named(const QObject* parent, const char* name)
-{
-    auto* part = parent->findChild<Part*>(QLatin1String(name));
-    if (part == nullptr)
-        throw std::logic_error(std::string("the preview has no part named ") + name);
-    return part;
 }
 
 // A toolbar button of the preview window by its form name (ZoomBtn, PrintBtn...).
