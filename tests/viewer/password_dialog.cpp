@@ -81,7 +81,8 @@ TEST(PasswordDialog, MaskedEntryAndResults)
          },
          TfrPasswForm::kOkResult},
         {"Cancel", [](TfrPasswForm& d) { Named<QPushButton>(&d, "Cancel")->click(); }, TfrPasswForm::kCancelResult},
-        {"Esc", [](TfrPasswForm& d) { QTest::keyClick(Named<QLineEdit>(&d, "E1"), Qt::Key_Escape); }, TfrPasswForm::kCancelResult},
+        {"Esc", [](TfrPasswForm& d) { QTest::keyClick(Named<QLineEdit>(&d, "E1"), Qt::Key_Escape); },
+         TfrPasswForm::kCancelResult},
         {"closing", [](TfrPasswForm& d) { d.close(); }, TfrPasswForm::kCancelResult},
     };
     for (const auto& c : cases) {
@@ -121,7 +122,9 @@ TEST(PasswordDialog, AProtectedTemplateFromAFileIsKeptOnlyWithItsPassword)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        OnModalDialog([&c](TfrPasswForm& d) { TypeAndPress(d, QString::fromUtf8(c.typed), c.cancel ? Named<QPushButton>(&d, "Cancel") : Named<QPushButton>(&d, "OK")); });
+        OnModalDialog([&c](TfrPasswForm& d) {
+            TypeAndPress(d, QString::fromUtf8(c.typed), Named<QPushButton>(&d, c.cancel ? "Cancel" : "OK"));
+        });
         TfrReport report;
         FileStream file(path, FileStream::Mode::Read);
         EXPECT_EQ(report.LoadFromStream(file), c.kept);

@@ -487,7 +487,8 @@ TEST(PreviewSearchForm, ControlsCaptionsAndTheTextSelectedOnShowing)
     EXPECT_EQ(dialog.windowTitle(), FromProgramText("\xCF\xEE\xE8\xF1\xEA"));
     EXPECT_EQ(Named<QLineEdit>(&dialog, "Edit1")->geometry(), QRect(4, 24, 253, 21));
     EXPECT_EQ(Named<QPushButton>(&dialog, "Button1")->text(), FromProgramText("\xCE\xCA"));
-    EXPECT_EQ(Named<QRadioButton>(&dialog, "RB2")->text(), FromProgramText("&\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xFC"));
+    EXPECT_EQ(Named<QRadioButton>(&dialog, "RB2")->text(),
+              FromProgramText("&\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xFC"));
     EXPECT_TRUE(Named<QRadioButton>(&dialog, "RB1")->isChecked());
     EXPECT_TRUE(Named<QPushButton>(&dialog, "Button1")->isDefault());
     EXPECT_EQ(Named<QLabel>(&dialog, "Label1")->buddy(), Named<QLineEdit>(&dialog, "Edit1"));
