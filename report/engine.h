@@ -17,7 +17,6 @@
 #include <vector>
 
 class QImage;
-class QString;
 class QWidget;
 class TfrAddInRegistry;
 class TfrDataHost;
@@ -145,10 +144,10 @@ public:
     // number is recognised and ignored.
     std::unordered_map<std::int32_t, TfrPictureView*> LivePictures;
     std::int32_t LastPictureHandle = 0;
-    // Replace the error boxes of the runtime (text and caption in the program code page) and of the
-    // viewer (an exception's message), for tests and programs without windows; unset shows a message box.
+    // The one way an error reaches the user (text and caption in the program code page): the viewer
+    // installs its error box here at start-up, and its own errors come here too while a test or a
+    // program without windows has put its handler in the viewer's place. Unset, errors go to stderr.
     std::function<void(const std::string& text, const std::string& caption)> ErrorBoxHandler;
-    std::function<void(const QString& message)> ViewerErrorBox;
 
 private:
     TfrGlobals* previous_ = nullptr;

@@ -3,8 +3,7 @@
 #include "platform/codepage.h"
 #include "report/engine.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <cstdio>
 
 void ShowErrorBox(const std::string& text, const std::string& caption)
 {
@@ -12,5 +11,6 @@ void ShowErrorBox(const std::string& text, const std::string& caption)
         Engine().ErrorBoxHandler(text, caption);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), FromProgramText(caption), FromProgramText(text));
+    const QString line = FromProgramText(caption) + QStringLiteral(": ") + FromProgramText(text);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Message boxes the runtime shows: text and caption in the program's code page, with the error icon.
+// How the runtime reports an error to the user: text and caption in the program's code page. The
+// report layer shows nothing itself; the handler the viewer installs in the engine shows the box.
 #include <string>
 
-// Shows the error box through the engine's ErrorBoxHandler when one is set, else as a modal Qt
-// message box.
+// Passes the error to the engine's ErrorBoxHandler; with no engine or no handler (a program without
+// windows) it is written to stderr.
 void ShowErrorBox(const std::string& text, const std::string& caption);

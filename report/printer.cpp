@@ -3,9 +3,6 @@
 #include "platform/codepage.h"
 #include "platform/rounding.h"
 #include "report/locale.h"
-#include "report/printer_properties_dialog.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -250,13 +247,11 @@ void TfrPrinter::ShowPropertiesDialog()
     if (PlatformPrinter == nullptr)
         return;
     PrinterDevice& device = PlatformPrinter->Current();
-    const std::optional<PrinterDeviceMode> mode = device.DeviceMode();
-    if (!mode)
+    std::optional<PrinterDeviceMode> mode = device.DeviceMode();
+    if (!mode || SettingsDialog == nullptr)
         return;
-    PrinterPropertiesDialog dialog(FromProgramText(device.Name()), device.Papers(), device.Bins(), *mode,
-                                   QApplication::activeWindow());
-    if (dialog.exec() == QDialog::Accepted)
-        device.SetDeviceMode(dialog.Mode());
+    if (SettingsDialog->EditDeviceMode(device.Name(), device.Papers(), device.Bins(), *mode))
+        device.SetDeviceMode(*mode);
 }
 
 void TfrPrinter::Refresh()

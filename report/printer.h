@@ -39,6 +39,17 @@ struct TfrPaperEntry {
     std::int32_t Height = 0;
 };
 
+// The document-settings dialog of a printer. The viewer installs its own in the engine's printer at
+// start-up; a program or test without windows has none, and the settings are then left as they are.
+class TfrPrinterSettingsDialog {
+public:
+    virtual ~TfrPrinterSettingsDialog() = default;
+    // Shows the settings in mode of the printer of this name (program code page) for editing: true,
+    // with mode holding the choice, when the user confirms.
+    virtual bool EditDeviceMode(const std::string& printerName, const std::vector<PrinterPaper>& papers,
+                                const std::vector<PrinterBin>& bins, PrinterDeviceMode& mode) = 0;
+};
+
 // Report units per inch.
 constexpr double kReportUnitsPerInch = 91.6256157635468;
 
@@ -72,8 +83,8 @@ public:
     // Makes the settings current unless they match (and force is off) or a job is printing.
     void ApplyPaperSettings(std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
                             std::uint8_t orientation, bool force);
-    // The current printer's document settings in a dialog; OK hands them to the printer. The fields
-    // here are not read back: the print loop reads them when it attaches the printer.
+    // The current printer's document settings in the installed dialog; OK hands them to the printer.
+    // The fields here are not read back: the print loop reads them when it attaches the printer.
     void ShowPropertiesDialog();
     void Refresh();
     void LoadPaperNames();
@@ -109,6 +120,8 @@ public:
     std::vector<std::int16_t> BinCodes;
     // The virtual printer's papers, names from the string table.
     std::array<TfrPaperEntry, kVirtualPaperCount> PaperTable;
+    // Installed by the viewer; none in a program or test without windows.
+    std::unique_ptr<TfrPrinterSettingsDialog> SettingsDialog;
 
 private:
     std::unique_ptr<PrinterSystem> ownedPlatform_;

@@ -38,8 +38,9 @@ QString Text(int id)
 }
 
 template <typename Control>
-Control* Place(Control* control, int x, int y, int width, int height, int helpContext = 0)
+Control* Place(Control* control, const char* name, int x, int y, int width, int height, int helpContext = 0)
 {
+    control->setObjectName(QLatin1String(name));
     control->setGeometry(x, y, width, height);
     control->setProperty("HelpContext", helpContext);
     return control;
@@ -57,39 +58,39 @@ TfrFmtForm::TfrFmtForm(QWidget* parent)
     formFont.setPixelSize(11);
     setFont(formFont);
 
-    GroupBox2 = Place(new QGroupBox(this), 4, 4, 268, 177);
-    CatLB = Place(new QListWidget(GroupBox2), 8, 16, 105, 97, 21);
-    TypeLB = Place(new QListWidget(GroupBox2), 120, 16, 141, 97, 31);
-    Label1 = Place(new QLabel(GroupBox2), 8, 122, 88, 13);
-    DecEdit = Place(new QLineEdit(GroupBox2), 8, 138, 41, 21, 51);
-    DecEdit->setText(QStringLiteral("0"));
-    Label2 = Place(new QLabel(GroupBox2), 56, 122, 88, 13);
-    SplEdit = Place(new QLineEdit(GroupBox2), 56, 138, 41, 21, 41);
-    SplEdit->setMaxLength(1);
-    Label3 = Place(new QLabel(GroupBox2), 120, 122, 141, 13);
-    FormatEdit = Place(new QLineEdit(GroupBox2), 120, 138, 141, 21, 61);
-    Label1->setBuddy(DecEdit);
-    Label2->setBuddy(SplEdit);
-    Label3->setBuddy(FormatEdit);
-    Button1 = Place(new QPushButton(this), 116, 188, 75, 25, 40);
-    Button1->setDefault(true);
-    Button2 = Place(new QPushButton(this), 197, 188, 75, 25, 50);
-    connect(Button1, &QPushButton::clicked, this, [this] { done(kOkResult); });
-    connect(Button2, &QPushButton::clicked, this, [this] { done(kCancelResult); });
-    connect(CatLB, &QListWidget::itemClicked, this, [this] { CatLBClick(); });
-    connect(TypeLB, &QListWidget::itemClicked, this, [this] { UpdateEditors(); });
-    SplEdit->installEventFilter(this);
+    formatGroup_ = Place(new QGroupBox(this), "GroupBox2", 4, 4, 268, 177);
+    categoryList_ = Place(new QListWidget(formatGroup_), "CatLB", 8, 16, 105, 97, 21);
+    typeList_ = Place(new QListWidget(formatGroup_), "TypeLB", 120, 16, 141, 97, 31);
+    decimalsLabel_ = Place(new QLabel(formatGroup_), "Label1", 8, 122, 88, 13);
+    decimalsEdit_ = Place(new QLineEdit(formatGroup_), "DecEdit", 8, 138, 41, 21, 51);
+    decimalsEdit_->setText(QStringLiteral("0"));
+    separatorLabel_ = Place(new QLabel(formatGroup_), "Label2", 56, 122, 88, 13);
+    separatorEdit_ = Place(new QLineEdit(formatGroup_), "SplEdit", 56, 138, 41, 21, 41);
+    separatorEdit_->setMaxLength(1);
+    patternLabel_ = Place(new QLabel(formatGroup_), "Label3", 120, 122, 141, 13);
+    patternEdit_ = Place(new QLineEdit(formatGroup_), "FormatEdit", 120, 138, 141, 21, 61);
+    decimalsLabel_->setBuddy(decimalsEdit_);
+    separatorLabel_->setBuddy(separatorEdit_);
+    patternLabel_->setBuddy(patternEdit_);
+    okButton_ = Place(new QPushButton(this), "Button1", 116, 188, 75, 25, 40);
+    okButton_->setDefault(true);
+    cancelButton_ = Place(new QPushButton(this), "Button2", 197, 188, 75, 25, 50);
+    connect(okButton_, &QPushButton::clicked, this, [this] { done(kOkResult); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { done(kCancelResult); });
+    connect(categoryList_, &QListWidget::itemClicked, this, [this] { CatLBClick(); });
+    connect(typeList_, &QListWidget::itemClicked, this, [this] { UpdateEditors(); });
+    separatorEdit_->installEventFilter(this);
     LoadCaptions();
 }
 
 void TfrFmtForm::LoadCaptions()
 {
     setWindowTitle(Text(kCaptionId));
-    Label1->setText(Text(kLabel1Id));
-    Label2->setText(Text(kLabel2Id));
-    Label3->setText(Text(kLabel3Id));
-    Button1->setText(Text(kOkTextId));
-    Button2->setText(Text(kCancelTextId));
+    decimalsLabel_->setText(Text(kLabel1Id));
+    separatorLabel_->setText(Text(kLabel2Id));
+    patternLabel_->setText(Text(kLabel3Id));
+    okButton_->setText(Text(kOkTextId));
+    cancelButton_->setText(Text(kCancelTextId));
 }
 
 void TfrFmtForm::showEvent(QShowEvent* event)
@@ -103,76 +104,76 @@ void TfrFmtForm::showEvent(QShowEvent* event)
 bool TfrFmtForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Entering the separator selects it, so that typing replaces it.
-    if (watched == SplEdit && event->type() == QEvent::FocusIn)
-        SplEdit->selectAll();
+    if (watched == separatorEdit_ && event->type() == QEvent::FocusIn)
+        separatorEdit_->selectAll();
     return QDialog::eventFilter(watched, event);
 }
 
 void TfrFmtForm::FormActivate()
 {
-    CatLB->clear();
+    categoryList_->clear();
     for (int i = 0; i < kCategoryCount; ++i)
-        CatLB->addItem(Text(kFirstCategoryTextId + i));
-    CatLB->setCurrentRow((FormatCode >> 24) & 0xF);
+        categoryList_->addItem(Text(kFirstCategoryTextId + i));
+    categoryList_->setCurrentRow((FormatCode >> 24) & 0xF);
     CatLBClick();
-    TypeLB->setCurrentRow((FormatCode >> 16) & 0xFF);
+    typeList_->setCurrentRow((FormatCode >> 16) & 0xFF);
     UpdateEditors();
 }
 
 void TfrFmtForm::CatLBClick()
 {
-    TypeLB->clear();
+    typeList_->clear();
     const int category = SelectedCategory();
     for (int i = 0; i < kTypesPerCategory; ++i) {
         const QString text = Text(kFirstTypeTextId + kTypesPerCategory * category + i);
         if (!text.isEmpty())
-            TypeLB->addItem(text);
+            typeList_->addItem(text);
     }
-    TypeLB->setCurrentRow(0);
+    typeList_->setCurrentRow(0);
     UpdateEditors();
 }
 
 void TfrFmtForm::UpdateEditors()
 {
     const bool number = SelectedCategory() == kNumberCategory;
-    SetControlsEnabled({Label1, Label2, DecEdit, SplEdit}, number);
+    SetControlsEnabled({decimalsLabel_, separatorLabel_, decimalsEdit_, separatorEdit_}, number);
     if (number) {
-        DecEdit->setText(QString::number((FormatCode >> 8) & 0xFF));
+        decimalsEdit_->setText(QString::number((FormatCode >> 8) & 0xFF));
         const char separator = static_cast<char>(FormatCode & 0xFF);
-        SplEdit->setText(separator != 0 ? FromProgramText(std::string(1, separator)) : QString());
+        separatorEdit_->setText(separator != 0 ? FromProgramText(std::string(1, separator)) : QString());
     } else {
-        DecEdit->clear();
-        SplEdit->clear();
+        decimalsEdit_->clear();
+        separatorEdit_->clear();
     }
     const bool custom = SelectedType() == kCustomType;
-    SetControlsEnabled({Label3, FormatEdit}, custom);
-    FormatEdit->setText(custom ? FromProgramText(FormatText) : QString());
+    SetControlsEnabled({patternLabel_, patternEdit_}, custom);
+    patternEdit_->setText(custom ? FromProgramText(FormatText) : QString());
 }
 
 int TfrFmtForm::SelectedCategory() const
 {
-    return std::max(CatLB->currentRow(), 0);
+    return std::max(categoryList_->currentRow(), 0);
 }
 
 int TfrFmtForm::SelectedType() const
 {
-    return std::max(TypeLB->currentRow(), 0);
+    return std::max(typeList_->currentRow(), 0);
 }
 
 void TfrFmtForm::done(int result)
 {
     if (result == kOkResult) {
         std::int32_t decimals = 0;
-        if (!TryStrToInt(ToProgramText(DecEdit->text()), decimals))
+        if (!TryStrToInt(ToProgramText(decimalsEdit_->text()), decimals))
             decimals = 0;
         decimals = std::clamp(decimals, 0, kMaxDecimals);
-        const std::string separator = ToProgramText(SplEdit->text());
+        const std::string separator = ToProgramText(separatorEdit_->text());
         const unsigned char separatorCode = static_cast<unsigned char>(separator.empty() ? ',' : separator.front());
         FormatCode = static_cast<std::int32_t>((static_cast<std::uint32_t>(SelectedCategory()) << 24) |
                                                (static_cast<std::uint32_t>(SelectedType()) << 16) |
                                                (static_cast<std::uint32_t>(decimals) << 8) | separatorCode);
-        if (FormatEdit->isEnabled())
-            FormatText = ToProgramText(FormatEdit->text());
+        if (patternEdit_->isEnabled())
+            FormatText = ToProgramText(patternEdit_->text());
     }
     QDialog::done(result);
 }

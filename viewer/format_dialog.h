@@ -20,7 +20,7 @@ public:
 
     explicit TfrFmtForm(QWidget* parent = nullptr);
 
-    // Fills CatLB and selects the category and type of FormatCode.
+    // Fills the category list and selects the category and type of FormatCode.
     void FormActivate();
     // The types of the selected category, the first selected.
     void CatLBClick();
@@ -34,18 +34,6 @@ public:
     std::int32_t FormatCode = 0;
     std::string FormatText;
 
-    QGroupBox* GroupBox2 = nullptr;
-    QListWidget* CatLB = nullptr;
-    QListWidget* TypeLB = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* DecEdit = nullptr;
-    QLineEdit* SplEdit = nullptr;
-    QLineEdit* FormatEdit = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,4 +42,18 @@ private:
     void LoadCaptions();
     int SelectedCategory() const;
     int SelectedType() const;
+
+    // The controls carry the form's names as object names (GroupBox2, CatLB, TypeLB, Label1...3,
+    // DecEdit, SplEdit, FormatEdit, Button1, Button2), by which tests find them.
+    QGroupBox* formatGroup_ = nullptr;
+    QListWidget* categoryList_ = nullptr;
+    QListWidget* typeList_ = nullptr;
+    QLabel* decimalsLabel_ = nullptr;
+    QLabel* separatorLabel_ = nullptr;
+    QLabel* patternLabel_ = nullptr;
+    QLineEdit* decimalsEdit_ = nullptr;
+    QLineEdit* separatorEdit_ = nullptr;
+    QLineEdit* patternEdit_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };

@@ -17,16 +17,18 @@ constexpr int kRepeatTextId = 55655;
 constexpr int kOkTextId = 55000;
 constexpr int kCancelTextId = 55001;
 
-QLabel* PromptLabel(QWidget* parent, int top)
+QLabel* PromptLabel(QWidget* parent, const char* name, int top)
 {
     auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
     label->setGeometry(4, top, 241, 13);
     return label;
 }
 
-QPushButton* Button(QWidget* parent, int left)
+QPushButton* Button(QWidget* parent, const char* name, int left)
 {
     auto* button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
     button->setGeometry(left, 68, 69, 21);
     button->setAutoDefault(false);
     return button;
@@ -42,19 +44,20 @@ TfrPasswForm::TfrPasswForm(QWidget* parent)
     formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     formFont.setPixelSize(11);
     setFont(formFont);
-    L1 = PromptLabel(this, 12);
-    L2 = PromptLabel(this, 0);
-    L2->hide();
-    E1 = new QLineEdit(this);
-    E1->setGeometry(4, 32, 241, 21);
-    E1->setEchoMode(QLineEdit::Password);
+    promptLabel_ = PromptLabel(this, "L1", 12);
+    repeatLabel_ = PromptLabel(this, "L2", 0);
+    repeatLabel_->hide();
+    passwordEdit_ = new QLineEdit(this);
+    passwordEdit_->setObjectName(QStringLiteral("E1"));
+    passwordEdit_->setGeometry(4, 32, 241, 21);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
     // Every typed character shows as '*', whatever the style's own mask.
-    E1->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    OK = Button(this, 100);
-    OK->setDefault(true);
-    Cancel = Button(this, 176);
-    connect(OK, &QPushButton::clicked, this, [this] { done(kOkResult); });
-    connect(Cancel, &QPushButton::clicked, this, [this] { done(kCancelResult); });
+    passwordEdit_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    okButton_ = Button(this, "OK", 100);
+    okButton_->setDefault(true);
+    cancelButton_ = Button(this, "Cancel", 176);
+    connect(okButton_, &QPushButton::clicked, this, [this] { done(kOkResult); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { done(kCancelResult); });
     FormCreate();
 }
 
@@ -63,10 +66,17 @@ TfrPasswForm::~TfrPasswForm() = default;
 void TfrPasswForm::FormCreate()
 {
     setWindowTitle(FromProgramText(ResourceText(kCaptionTextId)));
-    L1->setText(FromProgramText(ResourceText(kPromptTextId)));
-    L2->setText(FromProgramText(ResourceText(kRepeatTextId)));
-    OK->setText(FromProgramText(ResourceText(kOkTextId)));
-    Cancel->setText(FromProgramText(ResourceText(kCancelTextId)));
+    promptLabel_->setText(FromProgramText(ResourceText(kPromptTextId)));
+    repeatLabel_->setText(FromProgramText(ResourceText(kRepeatTextId)));
+    okButton_->setText(FromProgramText(ResourceText(kOkTextId)));
+    cancelButton_->setText(FromProgramText(ResourceText(kCancelTextId)));
+}
+
+QString TfrPasswForm::TakeTypedText()
+{
+    const QString text = passwordEdit_->text();
+    passwordEdit_->clear();
+    return text;
 }
 
 void TfrPasswForm::reject()
@@ -82,5 +92,5 @@ void TfrPasswForm::showEvent(QShowEvent* event)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    E1->setFocus();
+    passwordEdit_->setFocus();
 }

@@ -20,15 +20,20 @@ public:
     void FormCreate();
     // Esc and closing the window answer as Cancel does.
     void reject() override;
-
-    QLabel* L1 = nullptr;
-    // The prompt to repeat a new password; only a report designer shows it.
-    QLabel* L2 = nullptr;
-    QLineEdit* E1 = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* Cancel = nullptr;
+    // What was typed; the edit is emptied, so that the dialog keeps nothing of it.
+    QString TakeTypedText();
 
 protected:
     // Centred on the screen, the focus in the edit.
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The controls carry the form's names as object names (L1, L2, E1, OK, Cancel), by which tests
+    // find them.
+    QLabel* promptLabel_ = nullptr;
+    // The prompt to repeat a new password; only a report designer shows it.
+    QLabel* repeatLabel_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };

@@ -185,7 +185,7 @@ void TfrPBox::LeftButtonDown(QPoint position)
 void TfrPBox::RightButtonDown(QPoint position)
 {
     const QPoint global = mapToGlobal(position);
-    QMenu* menu = Form->PopupMenu ? Form->PopupMenu.data() : Form->ProcMenu;
+    QMenu* menu = Form->PopupMenu ? Form->PopupMenu.data() : Form->ZoomMenu();
     menu->popup(global);
 }
 
@@ -196,7 +196,7 @@ void TfrPBox::mouseMoveEvent(QMouseEvent* event)
         if (!Form->HasPages())
             return;
         if (Dragging) {
-            Form->HScrollBar->setValue(Form->HScrollBar->value() - (position.x() - DragX));
+            Form->HorizontalScrollBar()->setValue(Form->HorizontalScrollBar()->value() - (position.x() - DragX));
             Form->VScrollBar->setValue(Form->VScrollBar->value() - (position.y() - DragY));
             DragX = position.x();
             DragY = position.y();
@@ -234,7 +234,7 @@ void TfrPBox::mouseDoubleClickEvent(QMouseEvent* event)
     Guarded([this] {
         if (Form->HasPages() && ClickedPage != 0) {
             Form->CurrentPage = ClickedPage;
-            if (Form->N5->isVisible())
+            if (Form->EditPageOffered())
                 Form->EditBtnClick();
         }
     });

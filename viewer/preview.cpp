@@ -37,9 +37,7 @@ void TfrPreview::ReportRemoved(TfrReport* report)
 void TfrPreview::SetScrollBars(TScrollStyle style)
 {
     scrollBars_ = style;
-    HostedForm->RPanel->setVisible(style == ssVertical || style == ssBoth);
-    HostedForm->BPanel->setVisible(style == ssHorizontal || style == ssBoth);
-    HostedForm->ArrangePageArea();
+    HostedForm->ShowScrollStrips(style == ssVertical || style == ssBoth, style == ssHorizontal || style == ssBoth);
 }
 
 void TfrPreview::SetShowToolbar(bool show)
@@ -52,7 +50,7 @@ void TfrPreview::SetShowToolbar(bool show)
 
 void TfrPreview::PlaceToolbar()
 {
-    QWidget* toolbar = HostedForm->TPanel;
+    QWidget* toolbar = HostedForm->Toolbar();
     const bool here = toolbar->parentWidget() == this;
     if (showToolbar_ && !here) {
         layout_->insertWidget(0, toolbar);
@@ -71,7 +69,7 @@ void TfrPreview::AddBottomControl(QWidget* control)
 
 void TfrPreview::AttachReport(TfrReport* report)
 {
-    QWidget* pageArea = HostedForm->PreviewPanel;
+    QWidget* pageArea = HostedForm->PageArea();
     if (!attached_) {
         // The page area stays in the pane from now on.
         const int place = showToolbar_ ? 1 : 0;

@@ -142,11 +142,11 @@ void TfrPreviewForm::FindBtnClick()
         TfrPreviewSearchForm dialog;
         if (RunSearchDialog(dialog) != kOkResult)
             return;
-        SearchText = ToProgramText(dialog.Edit1->text());
-        CaseSensitive = dialog.CB1->isChecked();
+        SearchText = ToProgramText(dialog.FindText());
+        CaseSensitive = dialog.MatchCase();
         if (!CaseSensitive)
             SearchText = UpperCase1251(SearchText);
-        if (dialog.RB1->isChecked()) {
+        if (dialog.FromFirstPage()) {
             SearchPage = 0;
             SearchRecord = 0;
         } else {
@@ -251,9 +251,9 @@ void TfrPreviewForm::RevealFoundText()
     else
         VScrollBar->setValue(r.Top - 10);
     if (r.Left + x > canvasWidth - w)
-        HScrollBar->setValue(r.Left + x + w - canvasWidth);
+        horizontalScrollBar_->setValue(r.Left + x + w - canvasWidth);
     else
-        HScrollBar->setValue(r.Left - 10);
+        horizontalScrollBar_->setValue(r.Left - 10);
     // Scrolling near the end may show the top of the page before; the hit's page stays current.
     CurrentPage = SearchPage + 1;
     UpdatePageLabel();
@@ -287,7 +287,7 @@ void TfrPreviewForm::PageSetupBtnClick()
     const TRect& margins = Pages->Items(0).Margins;
     choice.Margins = {UnitsToHundredths(margins.Left), UnitsToHundredths(margins.Top), UnitsToHundredths(margins.Right),
                       UnitsToHundredths(margins.Bottom)};
-    if (!RunPageSetupDialog(ScrollBox1, choice))
+    if (!RunPageSetupDialog(scrollBox_, choice))
         return;
     // The printer the dialog names, with the paper it chose.
     for (std::size_t i = 0; i < printer.Printers.size(); ++i) {
@@ -319,7 +319,7 @@ void TfrPreviewForm::HelpBtnClick()
     helpMode_ = true;
     QApplication::setOverrideCursor(Qt::WhatsThisCursor);
     grabMouse();
-    HelpBtn->setDown(false);
+    helpButton_->setDown(false);
 }
 
 void TfrPreviewForm::LeaveHelpMode()
@@ -338,10 +338,10 @@ void TfrPreviewForm::mousePressEvent(QMouseEvent* event)
         return;
     }
     LeaveHelpMode();
-    HelpBtn->setDown(false);
+    helpButton_->setDown(false);
     const QPoint position = event->position().toPoint();
     QWidget* control = childAt(position);
-    if (control == nullptr || control == HelpBtn || HelpBtn->isAncestorOf(control))
+    if (control == nullptr || control == helpButton_ || helpButton_->isAncestorOf(control))
         return;
     // A control without a help context of its own has context 0.
     ShowContextHelp(control->property("Tag").toInt(), mapToGlobal(position));

@@ -6,7 +6,35 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringDecoder>
-#include <utility>
+
+namespace {
+
+using ReportErrorFunction = void (*)(const std::string& text, const std::string& caption);
+
+void ShowMessageBox(const QString& message, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Critical, caption.isEmpty() ? QApplication::applicationName() : caption, message,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+// The handler the viewer installs: the runtime's error in the viewer's box.
+void ShowReportError(const std::string& text, const std::string& caption)
+{
+    ShowMessageBox(FromProgramText(text), FromProgramText(caption));
+}
+
+// The engine's handler when it is another than the viewer's own, else null.
+const std::function<void(const std::string&, const std::string&)>* ReplacedHandler()
+{
+    if (!EngineStarted() || !Engine().ErrorBoxHandler)
+        return nullptr;
+    const auto& handler = Engine().ErrorBoxHandler;
+    const ReportErrorFunction* function = handler.target<ReportErrorFunction>();
+    return function != nullptr && *function == &ShowReportError ? nullptr : &handler;
+}
+
+} // namespace
 
 QString ErrorMessage(const std::exception& error)
 {
@@ -18,15 +46,14 @@ QString ErrorMessage(const std::exception& error)
     return text;
 }
 
-void ShowErrorBox(const QString& message)
+void ShowErrorBox(const QString& message, const QString& caption)
 {
-    if (EngineStarted() && Engine().ViewerErrorBox) {
-        Engine().ViewerErrorBox(message);
+    if (const auto* handler = ReplacedHandler()) {
+        const QString shownCaption = caption.isEmpty() ? QApplication::applicationName() : caption;
+        (*handler)(ToProgramText(message), ToProgramText(shownCaption));
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    ShowMessageBox(message, caption);
 }
 
 void ShowErrorBox(const std::exception& error)
@@ -34,9 +61,9 @@ void ShowErrorBox(const std::exception& error)
     ShowErrorBox(ErrorMessage(error));
 }
 
-ErrorBoxFunction SetErrorBox(ErrorBoxFunction box)
+void InstallErrorBox(TfrGlobals& engine)
 {
-    return std::exchange(Engine().ViewerErrorBox, std::move(box));
+    engine.ErrorBoxHandler = &ShowReportError;
 }
 
 void Guarded(const std::function<void()>& work)

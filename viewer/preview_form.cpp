@@ -117,15 +117,15 @@ TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QDialog(parent)
     CreateZoomMenu();
 
     // FormCreate: the page canvas, and the scroll box's wheel at one small step a notch.
-    PBox = new TfrPBox(this, ScrollBox1);
+    PBox = new TfrPBox(this, scrollBox_);
     PBox->setProperty("Tag", 207);
     wheel_ = std::make_unique<WheelTakeover>(*this);
-    wheel_->Source = ScrollBox1;
+    wheel_->Source = scrollBox_;
     WheelFactor = 1;
     installEventFilter(this);
-    ScrollBox1->installEventFilter(this);
-    PreviewPanel->installEventFilter(this);
-    TPanel->installEventFilter(this);
+    scrollBox_->installEventFilter(this);
+    pageArea_->installEventFilter(this);
+    toolbar_->installEventFilter(this);
     ArrangePageArea();
 }
 
@@ -134,130 +134,140 @@ TfrPreviewForm::~TfrPreviewForm()
     LeaveHelpMode();
     wheel_.reset();
     // The page area and toolbar may sit in a pane by now; they are this window's wherever they are.
-    delete PreviewPanel;
-    delete TPanel;
+    delete pageArea_;
+    delete toolbar_;
     Pages.reset();
 }
 
 void TfrPreviewForm::CreateToolbar()
 {
-    TPanel = new QWidget(this);
-    TPanel->setObjectName(QStringLiteral("TPanel"));
-    TPanel->setFixedHeight(33);
-    Bevel2 = new QFrame(TPanel);
-    Bevel2->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    Bevel2->setGeometry(0, 0, TPanel->width(), 2);
-    Panel1 = new QWidget(TPanel);
-    Panel1->setGeometry(4, 6, 273, 24);
-    auto* row = new QHBoxLayout(Panel1);
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QStringLiteral("TPanel"));
+    toolbar_->setFixedHeight(33);
+    toolbarBevel_ = new QFrame(toolbar_);
+    toolbarBevel_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    toolbarBevel_->setGeometry(0, 0, toolbar_->width(), 2);
+    toolbarButtons_ = new QWidget(toolbar_);
+    toolbarButtons_->setGeometry(4, 6, 273, 24);
+    auto* row = new QHBoxLayout(toolbarButtons_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto button = [&](TfrTBButton*& field, ToolbarGlyph glyph, int tag, auto handler) {
-        field = new TfrTBButton(Panel1);
+    auto button = [&](TfrTBButton*& field, const char* name, ToolbarGlyph glyph, int tag, auto handler) {
+        field = new TfrTBButton(toolbarButtons_);
+        field->setObjectName(QLatin1String(name));
         field->SetGlyph(PaintToolbarGlyph(glyph));
         field->setProperty("Tag", tag);
         connect(field, &QToolButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
         row->addWidget(field);
     };
-    auto separator = [&](TfrTBSeparator*& field) {
-        field = new TfrTBSeparator(Panel1);
+    auto separator = [&](TfrTBSeparator*& field, const char* name) {
+        field = new TfrTBSeparator(toolbarButtons_);
+        field->setObjectName(QLatin1String(name));
         row->addWidget(field);
     };
-    button(ZoomBtn, ToolbarGlyph::Zoom, 200, &TfrPreviewForm::ZoomBtnClick);
-    ZoomBtn->setFixedWidth(53);
-    ZoomBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    separator(frTBSeparator1);
-    button(LoadBtn, ToolbarGlyph::Load, 201, &TfrPreviewForm::LoadBtnClick);
-    button(SaveBtn, ToolbarGlyph::Save, 202, &TfrPreviewForm::SaveBtnClick);
-    button(PrintBtn, ToolbarGlyph::Print, 203, &TfrPreviewForm::PrintBtnClick);
-    button(PageSetupBtn, ToolbarGlyph::PageSetup, 203, &TfrPreviewForm::PageSetupBtnClick);
-    separator(frTBSeparator2);
-    button(FindBtn, ToolbarGlyph::Find, 204, &TfrPreviewForm::FindBtnClick);
-    button(HelpBtn, ToolbarGlyph::Help, 0, &TfrPreviewForm::HelpBtnClick);
-    separator(frTBSeparator3);
-    button(ExitBtn, ToolbarGlyph::Exit, 205, &TfrPreviewForm::ExitBtnClick);
+    button(zoomButton_, "ZoomBtn", ToolbarGlyph::Zoom, 200, &TfrPreviewForm::ZoomBtnClick);
+    zoomButton_->setFixedWidth(53);
+    zoomButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    separator(zoomSeparator_, "frTBSeparator1");
+    button(loadButton_, "LoadBtn", ToolbarGlyph::Load, 201, &TfrPreviewForm::LoadBtnClick);
+    button(saveButton_, "SaveBtn", ToolbarGlyph::Save, 202, &TfrPreviewForm::SaveBtnClick);
+    button(printButton_, "PrintBtn", ToolbarGlyph::Print, 203, &TfrPreviewForm::PrintBtnClick);
+    button(pageSetupButton_, "PageSetupBtn", ToolbarGlyph::PageSetup, 203, &TfrPreviewForm::PageSetupBtnClick);
+    separator(findSeparator_, "frTBSeparator2");
+    button(findButton_, "FindBtn", ToolbarGlyph::Find, 204, &TfrPreviewForm::FindBtnClick);
+    button(helpButton_, "HelpBtn", ToolbarGlyph::Help, 0, &TfrPreviewForm::HelpBtnClick);
+    separator(exitSeparator_, "frTBSeparator3");
+    button(exitButton_, "ExitBtn", ToolbarGlyph::Exit, 205, &TfrPreviewForm::ExitBtnClick);
     row->addStretch(1);
 }
 
 void TfrPreviewForm::CreatePageArea()
 {
-    PreviewPanel = new QWidget(this);
-    PreviewPanel->setObjectName(QStringLiteral("PreviewPanel"));
-    ScrollBox1 = new QWidget(PreviewPanel);
-    ScrollBox1->setFocusPolicy(Qt::StrongFocus);
-    BPanel = Strip(PreviewPanel);
-    RPanel = Strip(ScrollBox1);
+    pageArea_ = new QWidget(this);
+    pageArea_->setObjectName(QStringLiteral("PreviewPanel"));
+    scrollBox_ = new QWidget(pageArea_);
+    scrollBox_->setObjectName(QStringLiteral("ScrollBox1"));
+    scrollBox_->setFocusPolicy(Qt::StrongFocus);
+    horizontalStrip_ = Strip(pageArea_);
+    verticalStrip_ = Strip(scrollBox_);
+    horizontalStrip_->setObjectName(QStringLiteral("BPanel"));
+    verticalStrip_->setObjectName(QStringLiteral("RPanel"));
 
-    VScrollBar = PageScrollBar(Qt::Vertical, RPanel);
-    PgUp = new TfrSpeedButton(RPanel);
-    PgUp->setIcon(PaintToolbarGlyph(ToolbarGlyph::PageUp));
-    PgDown = new TfrSpeedButton(RPanel);
-    PgDown->setIcon(PaintToolbarGlyph(ToolbarGlyph::PageDown));
+    VScrollBar = PageScrollBar(Qt::Vertical, verticalStrip_);
+    pageUpButton_ = new TfrSpeedButton(verticalStrip_);
+    pageUpButton_->setIcon(PaintToolbarGlyph(ToolbarGlyph::PageUp));
+    pageDownButton_ = new TfrSpeedButton(verticalStrip_);
+    pageDownButton_->setIcon(PaintToolbarGlyph(ToolbarGlyph::PageDown));
 
-    Bevel1 = new QFrame(BPanel);
-    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Bevel1->setGeometry(0, 1, 77, 17);
-    Bevel1->setProperty("Tag", 206);
-    Label1 = new QLabel(BPanel);
-    Label1->setGeometry(4, 3, 70, 13);
-    Label1->setProperty("Tag", 206);
-    HScrollBar = PageScrollBar(Qt::Horizontal, BPanel);
-    HScrollBar->setGeometry(80, 1, 329, 16);
+    pageLabelBevel_ = new QFrame(horizontalStrip_);
+    pageLabelBevel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pageLabelBevel_->setGeometry(0, 1, 77, 17);
+    pageLabelBevel_->setProperty("Tag", 206);
+    pageLabel_ = new QLabel(horizontalStrip_);
+    pageLabel_->setGeometry(4, 3, 70, 13);
+    pageLabel_->setProperty("Tag", 206);
+    horizontalScrollBar_ = PageScrollBar(Qt::Horizontal, horizontalStrip_);
+    horizontalScrollBar_->setGeometry(80, 1, 329, 16);
 
     connect(VScrollBar, &QScrollBar::valueChanged, this,
             [this](int position) { Guarded([&] { VScrollBarChange(position); }); });
-    connect(HScrollBar, &QScrollBar::valueChanged, this,
+    connect(horizontalScrollBar_, &QScrollBar::valueChanged, this,
             [this](int position) { Guarded([&] { HScrollBarChange(position); }); });
-    connect(PgUp, &QToolButton::clicked, this, [this] { Guarded([this] { PgUpClick(); }); });
-    connect(PgDown, &QToolButton::clicked, this, [this] { Guarded([this] { PgDownClick(); }); });
+    connect(pageUpButton_, &QToolButton::clicked, this, [this] { Guarded([this] { PgUpClick(); }); });
+    connect(pageDownButton_, &QToolButton::clicked, this, [this] { Guarded([this] { PgDownClick(); }); });
 }
 
 void TfrPreviewForm::CreateZoomMenu()
 {
-    ProcMenu = new QMenu(this);
-    ZoomItems = new QActionGroup(ProcMenu);
-    auto item = [&](QAction*& field, const QString& caption, int tag) {
-        field = ProcMenu->addAction(caption);
+    zoomMenu_ = new QMenu(this);
+    zoomItems_ = new QActionGroup(zoomMenu_);
+    auto item = [&](QAction*& field, const char* name, const QString& caption, int tag) {
+        field = zoomMenu_->addAction(caption);
+        field->setObjectName(QLatin1String(name));
         field->setCheckable(true);
         field->setData(tag);
-        ZoomItems->addAction(field);
+        zoomItems_->addAction(field);
     };
-    item(N2001, QStringLiteral("200%"), 200);
-    item(N1501, QStringLiteral("150%"), 150);
-    item(N1001, QStringLiteral("100%"), 100);
-    item(N751, QStringLiteral("75%"), 75);
-    item(N501, QStringLiteral("50%"), 50);
-    item(N251, QStringLiteral("25%"), 25);
-    item(N101, QStringLiteral("10%"), 10);
-    item(N1, QStringLiteral("Page width"), 1);
-    item(N2, QStringLiteral("Whole page"), 2);
-    item(N3, QStringLiteral("Two pages"), 3);
-    N1001->setChecked(true);
-    connect(ZoomItems, &QActionGroup::triggered, this,
+    item(zoom200Item_, "N2001", QStringLiteral("200%"), 200);
+    item(zoom150Item_, "N1501", QStringLiteral("150%"), 150);
+    item(zoom100Item_, "N1001", QStringLiteral("100%"), 100);
+    item(zoom75Item_, "N751", QStringLiteral("75%"), 75);
+    item(zoom50Item_, "N501", QStringLiteral("50%"), 50);
+    item(zoom25Item_, "N251", QStringLiteral("25%"), 25);
+    item(zoom10Item_, "N101", QStringLiteral("10%"), 10);
+    item(pageWidthItem_, "N1", QStringLiteral("Page width"), 1);
+    item(wholePageItem_, "N2", QStringLiteral("Whole page"), 2);
+    item(twoPagesItem_, "N3", QStringLiteral("Two pages"), 3);
+    zoom100Item_->setChecked(true);
+    connect(zoomItems_, &QActionGroup::triggered, this,
             [this](QAction* chosen) { Guarded([&] { N3Click(chosen); }); });
-    N4 = ProcMenu->addSeparator();
-    N5 = ProcMenu->addAction(QStringLiteral("Edit page..."));
-    N6 = ProcMenu->addAction(QStringLiteral("Add page"));
-    N7 = ProcMenu->addAction(QStringLiteral("Remove page"));
-    connect(N5, &QAction::triggered, this, [this] { Guarded([this] { EditBtnClick(); }); });
+    editSeparator_ = zoomMenu_->addSeparator();
+    editSeparator_->setObjectName(QStringLiteral("N4"));
+    editPageItem_ = zoomMenu_->addAction(QStringLiteral("Edit page..."));
+    addPageItem_ = zoomMenu_->addAction(QStringLiteral("Add page"));
+    removePageItem_ = zoomMenu_->addAction(QStringLiteral("Remove page"));
+    editPageItem_->setObjectName(QStringLiteral("N5"));
+    addPageItem_->setObjectName(QStringLiteral("N6"));
+    removePageItem_->setObjectName(QStringLiteral("N7"));
+    connect(editPageItem_, &QAction::triggered, this, [this] { Guarded([this] { EditBtnClick(); }); });
 }
 
 void TfrPreviewForm::LoadCaptions()
 {
-    N1->setText(Text(53020));
-    N2->setText(Text(53021));
-    N3->setText(Text(53022));
-    N5->setText(Text(53029));
-    N6->setText(Text(53030));
-    N7->setText(Text(53031));
-    ZoomBtn->setToolTip(Text(53024));
-    LoadBtn->setToolTip(Text(53025));
-    SaveBtn->setToolTip(Text(53026));
-    PrintBtn->setToolTip(Text(53027));
-    FindBtn->setToolTip(Text(53028));
-    HelpBtn->setToolTip(Text(53032));
-    ExitBtn->setToolTip(Text(53023));
+    pageWidthItem_->setText(Text(53020));
+    wholePageItem_->setText(Text(53021));
+    twoPagesItem_->setText(Text(53022));
+    editPageItem_->setText(Text(53029));
+    addPageItem_->setText(Text(53030));
+    removePageItem_->setText(Text(53031));
+    zoomButton_->setToolTip(Text(53024));
+    loadButton_->setToolTip(Text(53025));
+    saveButton_->setToolTip(Text(53026));
+    printButton_->setToolTip(Text(53027));
+    findButton_->setToolTip(Text(53028));
+    helpButton_->setToolTip(Text(53032));
+    exitButton_->setToolTip(Text(53023));
 }
 
 bool TfrPreviewForm::HasPages() const
@@ -270,7 +280,7 @@ void TfrPreviewForm::ShowPreview(TfrReport* report)
     TakePages(report);
     ConfigureToolbar();
     Init(true);
-    HScrollBar->setValue(0);
+    horizontalScrollBar_->setValue(0);
     VScrollBar->setValue(0);
     FormShow();
     if (report->ModalPreview)
@@ -339,20 +349,20 @@ void TfrPreviewForm::UpdateToolbarButtons()
 {
     using namespace preview_button;
     const TfrPreviewButtons buttons = Report->PreviewButtons;
-    const bool toolbarHere = TPanel->parentWidget() == this;
-    ZoomBtn->setVisible(buttons & pbZoom);
-    LoadBtn->setVisible(buttons & pbLoad);
-    SaveBtn->setVisible(buttons & pbSave);
-    PrintBtn->setVisible(buttons & pbPrint);
-    FindBtn->setVisible(buttons & pbFind);
-    PageSetupBtn->setVisible(buttons & pbPageSetup);
-    HelpBtn->setVisible((buttons & pbHelp) && toolbarHere);
-    ExitBtn->setVisible((buttons & pbExit) && toolbarHere);
-    frTBSeparator1->setVisible(!ZoomBtn->isHidden());
-    frTBSeparator3->setVisible(!FindBtn->isHidden() || !HelpBtn->isHidden());
+    const bool toolbarHere = toolbar_->parentWidget() == this;
+    zoomButton_->setVisible(buttons & pbZoom);
+    loadButton_->setVisible(buttons & pbLoad);
+    saveButton_->setVisible(buttons & pbSave);
+    printButton_->setVisible(buttons & pbPrint);
+    findButton_->setVisible(buttons & pbFind);
+    pageSetupButton_->setVisible(buttons & pbPageSetup);
+    helpButton_->setVisible((buttons & pbHelp) && toolbarHere);
+    exitButton_->setVisible((buttons & pbExit) && toolbarHere);
+    zoomSeparator_->setVisible(!zoomButton_->isHidden());
+    exitSeparator_->setVisible(!findButton_->isHidden() || !helpButton_->isHidden());
     const bool printers = PlatformHasPrinters();
-    PrintBtn->setEnabled(printers);
-    PageSetupBtn->setEnabled(printers && CanRebuildPages());
+    printButton_->setEnabled(printers);
+    pageSetupButton_->setEnabled(printers && CanRebuildPages());
 }
 
 void TfrPreviewForm::ConfigureToolbar()
@@ -361,10 +371,10 @@ void TfrPreviewForm::ConfigureToolbar()
         return;
     UpdateToolbarButtons();
     // Page editing needs a report designer, which this program has none of.
-    N4->setVisible(false);
-    N5->setVisible(false);
-    N6->setVisible(false);
-    N7->setVisible(false);
+    editSeparator_->setVisible(false);
+    editPageItem_->setVisible(false);
+    addPageItem_->setVisible(false);
+    removePageItem_->setVisible(false);
     switch (Report->InitialZoom) {
     case pzPageWidth: Engine().SharedFit = pvPageWidth; break;
     case pzOnePage: Engine().SharedFit = pvWholePage; break;
@@ -376,7 +386,7 @@ void TfrPreviewForm::ConfigureToolbar()
 
 void TfrPreviewForm::ApplyGrayedButtons(bool grayed)
 {
-    for (TfrTBButton* button : Panel1->findChildren<TfrTBButton*>())
+    for (TfrTBButton* button : toolbarButtons_->findChildren<TfrTBButton*>())
         button->SetGrayedInactive(grayed);
 }
 
@@ -384,13 +394,14 @@ void TfrPreviewForm::CheckZoomItem()
 {
     QAction* item = nullptr;
     switch (Fit) {
-    case pvPageWidth: item = N1; break;
-    case pvWholePage: item = N2; break;
-    case pvTwoPages: item = N3; break;
+    case pvPageWidth: item = pageWidthItem_; break;
+    case pvWholePage: item = wholePageItem_; break;
+    case pvTwoPages: item = twoPagesItem_; break;
     case pvFixed: {
         const int tag = RoundHalfEven32(Zoom * 100);
-        for (QAction* candidate : ZoomItems->actions())
-            if (candidate->data().toInt() == tag && candidate != N1 && candidate != N2 && candidate != N3)
+        for (QAction* candidate : zoomItems_->actions())
+            if (candidate->data().toInt() == tag && candidate != pageWidthItem_ && candidate != wholePageItem_ &&
+                candidate != twoPagesItem_)
                 item = candidate;
         break;
     }
@@ -407,14 +418,14 @@ void TfrPreviewForm::Init(bool resetPosition)
     if (resetPosition) {
         CurrentPage = 1;
         ViewOffsetX = ViewOffsetY = LastHPos = LastVPos = 0;
-        HScrollBar->setValue(0);
+        horizontalScrollBar_->setValue(0);
         VScrollBar->setValue(0);
     }
     UpdatePageLabel();
     FormResize();
     if (Pages != nullptr) {
         ReleasePageObjects();
-        N7->setEnabled(Pages->Count() > 1);
+        removePageItem_->setEnabled(Pages->Count() > 1);
     }
     PBox->update();
 }
@@ -444,9 +455,9 @@ void TfrPreviewForm::FormResize()
 {
     if (!HasPages()) {
         // An empty pane shows the plain canvas and nothing to scroll.
-        HScrollBar->setRange(0, 0);
+        horizontalScrollBar_->setRange(0, 0);
         VScrollBar->setRange(0, 0);
-        HScrollBar->setEnabled(false);
+        horizontalScrollBar_->setEnabled(false);
         VScrollBar->setEnabled(false);
         Rows.Reset(0);
         PaintEnabled = true;
@@ -465,7 +476,7 @@ void TfrPreviewForm::FormResize()
     case pvTwoPages: FitZoom(canvasWidth - 30, 2.0 * current.PaperW); break;
     }
     CheckZoomItem();
-    ZoomBtn->setText(QString::number(RoundHalfEven32(Zoom * 100)) + QLatin1Char('%'));
+    zoomButton_->setText(QString::number(RoundHalfEven32(Zoom * 100)) + QLatin1Char('%'));
 
     // A negative size from a damaged file lays out as an empty page.
     auto scaled = [this](std::int32_t size) { return std::max(0, RoundHalfEven32(size * Zoom)); };
@@ -514,37 +525,49 @@ void TfrPreviewForm::FormResize()
     }
 
     auto range = [](int excess) { return excess < 0 ? 0 : excess + 10; };
-    HScrollBar->setRange(0, range(maxRight - canvasWidth));
+    horizontalScrollBar_->setRange(0, range(maxRight - canvasWidth));
     VScrollBar->setRange(0, range(maxBottom - canvasHeight));
-    HScrollBar->setEnabled(HScrollBar->maximum() != 0);
+    horizontalScrollBar_->setEnabled(horizontalScrollBar_->maximum() != 0);
     VScrollBar->setEnabled(VScrollBar->maximum() != 0);
-    if (isVisible() && PreviewPanel->window() == this)
-        ScrollBox1->setFocus();
+    if (isVisible() && pageArea_->window() == this)
+        scrollBox_->setFocus();
     RevealCurrentPage();
     PaintEnabled = true;
     // Pixels scrolled while the layout changed belong to the old layout.
     PBox->update();
 }
 
+bool TfrPreviewForm::EditPageOffered() const
+{
+    return editPageItem_->isVisible();
+}
+
+void TfrPreviewForm::ShowScrollStrips(bool vertical, bool horizontal)
+{
+    verticalStrip_->setVisible(vertical);
+    horizontalStrip_->setVisible(horizontal);
+    ArrangePageArea();
+}
+
 void TfrPreviewForm::ArrangePageArea()
 {
-    const int width = PreviewPanel->width();
-    const int height = PreviewPanel->height();
-    const bool bottomStrip = !BPanel->isHidden();
-    const bool rightStrip = !RPanel->isHidden();
+    const int width = pageArea_->width();
+    const int height = pageArea_->height();
+    const bool bottomStrip = !horizontalStrip_->isHidden();
+    const bool rightStrip = !verticalStrip_->isHidden();
     const int boxHeight = std::max(0, bottomStrip ? height - 18 : height);
-    ScrollBox1->setGeometry(0, 0, width, boxHeight);
-    BPanel->setGeometry(0, boxHeight, width, 18);
-    RPanel->setGeometry(std::max(0, width - 16), 0, 16, boxHeight);
+    scrollBox_->setGeometry(0, 0, width, boxHeight);
+    horizontalStrip_->setGeometry(0, boxHeight, width, 18);
+    verticalStrip_->setGeometry(std::max(0, width - 16), 0, 16, boxHeight);
     PBox->setGeometry(0, 0, std::max(0, rightStrip ? width - 16 : width), boxHeight);
 
-    const int pageDownTop = RPanel->height() - 16;
+    const int pageDownTop = verticalStrip_->height() - 16;
     const int pageUpTop = pageDownTop - 16;
-    PgDown->move(0, pageDownTop);
-    PgUp->move(0, pageUpTop);
+    pageDownButton_->move(0, pageDownTop);
+    pageUpButton_->move(0, pageUpTop);
     VScrollBar->setGeometry(0, 0, 16, std::max(0, pageUpTop - 1));
-    const int barWidth = BPanel->width() - HScrollBar->x() - (rightStrip ? VScrollBar->width() : 0);
-    HScrollBar->resize(std::max(0, barWidth), HScrollBar->height());
+    const int barWidth = horizontalStrip_->width() - horizontalScrollBar_->x() - (rightStrip ? VScrollBar->width() : 0);
+    horizontalScrollBar_->resize(std::max(0, barWidth), horizontalScrollBar_->height());
 }
 
 void TfrPreviewForm::RevealCurrentPage()
@@ -556,12 +579,12 @@ void TfrPreviewForm::RevealCurrentPage()
 void TfrPreviewForm::UpdatePageLabel()
 {
     if (!HasPages()) {
-        Label1->clear();
+        pageLabel_->clear();
         return;
     }
     if (PageChangedHook)
         PageChangedHook(this);
-    Label1->setText(Text(55004) + QLatin1Char(' ') + QString::number(CurrentPage) + QLatin1Char('/') +
+    pageLabel_->setText(Text(55004) + QLatin1Char(' ') + QString::number(CurrentPage) + QLatin1Char('/') +
                     QString::number(Pages->Count()));
 }
 
@@ -614,11 +637,11 @@ void TfrPreviewForm::PgDownClick()
 
 void TfrPreviewForm::ZoomBtnClick()
 {
-    N4->setVisible(false);
-    N5->setVisible(false);
-    N6->setVisible(false);
-    N7->setVisible(false);
-    ProcMenu->popup(ZoomBtn->mapToGlobal(QPoint(0, ZoomBtn->height())));
+    editSeparator_->setVisible(false);
+    editPageItem_->setVisible(false);
+    addPageItem_->setVisible(false);
+    removePageItem_->setVisible(false);
+    zoomMenu_->popup(zoomButton_->mapToGlobal(QPoint(0, zoomButton_->height())));
 }
 
 void TfrPreviewForm::N3Click(QAction* item)
@@ -636,7 +659,7 @@ void TfrPreviewForm::N3Click(QAction* item)
         break;
     }
     item->setChecked(true);
-    HScrollBar->setValue(0);
+    horizontalScrollBar_->setValue(0);
     FormResize();
     Engine().SharedZoom = Zoom;
     Engine().SharedFit = Fit;
@@ -668,8 +691,8 @@ bool TfrPreviewForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     switch (key) {
     case Qt::Key_Up: stepBy(VScrollBar, -kSmallStep); return true;
     case Qt::Key_Down: stepBy(VScrollBar, kSmallStep); return true;
-    case Qt::Key_Left: stepBy(HScrollBar, -kSmallStep); return true;
-    case Qt::Key_Right: stepBy(HScrollBar, kSmallStep); return true;
+    case Qt::Key_Left: stepBy(horizontalScrollBar_, -kSmallStep); return true;
+    case Qt::Key_Right: stepBy(horizontalScrollBar_, kSmallStep); return true;
     case Qt::Key_PageUp:
         if (ctrl)
             PgUpClick();
@@ -702,12 +725,12 @@ bool TfrPreviewForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_O: LoadBtnClick(); break;
     case Qt::Key_S: SaveBtnClick(); break;
     case Qt::Key_P:
-        if (PrintBtn->isEnabled())
+        if (printButton_->isEnabled())
             PrintBtnClick();
         break;
     case Qt::Key_F: FindBtnClick(); break;
     case Qt::Key_E:
-        if (N5->isVisible())
+        if (editPageItem_->isVisible())
             EditBtnClick();
         break;
     default: break;
@@ -745,7 +768,7 @@ bool TfrPreviewForm::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
         // Keys reach the map only while the page area is in this window (a pane's window takes them).
-        if ((watched == this || watched == ScrollBox1) && PreviewPanel->window() == this) {
+        if ((watched == this || watched == scrollBox_) && pageArea_->window() == this) {
             auto* key = static_cast<QKeyEvent*>(event);
             bool consumed = true;
             Guarded([&] { consumed = FormKeyDown(key->key(), key->modifiers()); });
@@ -753,10 +776,10 @@ bool TfrPreviewForm::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::Resize:
-        if (watched == PreviewPanel)
+        if (watched == pageArea_)
             ArrangePageArea();
-        else if (watched == TPanel)
-            Bevel2->resize(TPanel->width(), 2);
+        else if (watched == toolbar_)
+            toolbarBevel_->resize(toolbar_->width(), 2);
         break;
     default: break;
     }
@@ -766,12 +789,12 @@ bool TfrPreviewForm::eventFilter(QObject* watched, QEvent* event)
 void TfrPreviewForm::resizeEvent(QResizeEvent* event)
 {
     int top = 0;
-    if (TPanel->parentWidget() == this) {
-        TPanel->setGeometry(0, 0, width(), TPanel->height());
-        top = TPanel->isHidden() ? 0 : TPanel->height();
+    if (toolbar_->parentWidget() == this) {
+        toolbar_->setGeometry(0, 0, width(), toolbar_->height());
+        top = toolbar_->isHidden() ? 0 : toolbar_->height();
     }
-    if (PreviewPanel->parentWidget() == this)
-        PreviewPanel->setGeometry(0, top, width(), std::max(0, height() - top));
+    if (pageArea_->parentWidget() == this)
+        pageArea_->setGeometry(0, top, width(), std::max(0, height() - top));
     QDialog::resizeEvent(event);
 }
 

@@ -152,53 +152,26 @@ public:
     // The menu of whoever holds the page area, shown by a right click instead of the zoom menu.
     QPointer<QMenu> PopupMenu;
 
-    // Toolbar.
-    QWidget* TPanel = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QWidget* Panel1 = nullptr;
-    TfrTBButton* ZoomBtn = nullptr;
-    TfrTBSeparator* frTBSeparator1 = nullptr;
-    TfrTBButton* LoadBtn = nullptr;
-    TfrTBButton* SaveBtn = nullptr;
-    TfrTBButton* PrintBtn = nullptr;
-    TfrTBButton* PageSetupBtn = nullptr;
-    TfrTBSeparator* frTBSeparator2 = nullptr;
-    TfrTBButton* FindBtn = nullptr;
-    TfrTBButton* HelpBtn = nullptr;
-    TfrTBSeparator* frTBSeparator3 = nullptr;
-    TfrTBButton* ExitBtn = nullptr;
-    // Page area.
-    QWidget* PreviewPanel = nullptr;
-    QWidget* ScrollBox1 = nullptr;
-    QWidget* RPanel = nullptr;
-    QScrollBar* VScrollBar = nullptr;
-    TfrSpeedButton* PgUp = nullptr;
-    TfrSpeedButton* PgDown = nullptr;
-    QWidget* BPanel = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QScrollBar* HScrollBar = nullptr;
-    TfrPBox* PBox = nullptr;
-    // Zoom menu.
-    QMenu* ProcMenu = nullptr;
-    QActionGroup* ZoomItems = nullptr;
-    QAction* N2001 = nullptr;
-    QAction* N1501 = nullptr;
-    QAction* N1001 = nullptr;
-    QAction* N751 = nullptr;
-    QAction* N501 = nullptr;
-    QAction* N251 = nullptr;
-    QAction* N101 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* N4 = nullptr;
-    QAction* N5 = nullptr;
-    QAction* N6 = nullptr;
-    QAction* N7 = nullptr;
+    // The parts that a pane borrows and that tests look at. The toolbar's buttons and separators,
+    // the page area's scroll box and strips, and the zoom menu's items carry the form's names as
+    // object names (ZoomBtn, frTBSeparator1, ScrollBox1, RPanel, BPanel, N501...), by which a test
+    // finds them in Toolbar(), PageArea() and ZoomMenu().
+    QWidget* Toolbar() const { return toolbar_; }
+    QWidget* PageArea() const { return pageArea_; }
+    TfrPBox* PageCanvas() const { return PBox; }
+    QScrollBar* VerticalScrollBar() const { return VScrollBar; }
+    QScrollBar* HorizontalScrollBar() const { return horizontalScrollBar_; }
+    QLabel* PageNumberLabel() const { return pageLabel_; }
+    QMenu* ZoomMenu() const { return zoomMenu_; }
+    // The zoom menu offers page editing (it never does in this program).
+    bool EditPageOffered() const;
+    // Shows or hides the page area's scroll-bar strips and places its parts again.
+    void ShowScrollStrips(bool vertical, bool horizontal);
 
-    // Places the page area's parts inside PreviewPanel, as their strips' visibility says.
-    void ArrangePageArea();
+    // The page canvas and the vertical scroll bar, public only while bench/bench_preview.cpp reads
+    // them by these names; everything else reaches them through PageCanvas() and VerticalScrollBar().
+    TfrPBox* PBox = nullptr;
+    QScrollBar* VScrollBar = nullptr;
 
     void done(int result) override;
 
@@ -230,6 +203,53 @@ private:
     // or not.
     void WithPagesReturned(const std::function<void(TfrReport& report)>& work);
     void LeaveHelpMode();
+
+    // Places the page area's parts inside it, as their strips' visibility says.
+    void ArrangePageArea();
+
+    // Toolbar.
+    QWidget* toolbar_ = nullptr;
+    QFrame* toolbarBevel_ = nullptr;
+    QWidget* toolbarButtons_ = nullptr;
+    TfrTBButton* zoomButton_ = nullptr;
+    TfrTBSeparator* zoomSeparator_ = nullptr;
+    TfrTBButton* loadButton_ = nullptr;
+    TfrTBButton* saveButton_ = nullptr;
+    TfrTBButton* printButton_ = nullptr;
+    TfrTBButton* pageSetupButton_ = nullptr;
+    TfrTBSeparator* findSeparator_ = nullptr;
+    TfrTBButton* findButton_ = nullptr;
+    TfrTBButton* helpButton_ = nullptr;
+    TfrTBSeparator* exitSeparator_ = nullptr;
+    TfrTBButton* exitButton_ = nullptr;
+    // Page area: the scroll box holding the canvas and the vertical strip (scroll bar and page
+    // buttons), and below it the horizontal strip (page number and scroll bar).
+    QWidget* pageArea_ = nullptr;
+    QWidget* scrollBox_ = nullptr;
+    QWidget* verticalStrip_ = nullptr;
+    TfrSpeedButton* pageUpButton_ = nullptr;
+    TfrSpeedButton* pageDownButton_ = nullptr;
+    QWidget* horizontalStrip_ = nullptr;
+    QFrame* pageLabelBevel_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    QScrollBar* horizontalScrollBar_ = nullptr;
+    // Zoom menu: the zoom steps and fit modes, then the page-editing items.
+    QMenu* zoomMenu_ = nullptr;
+    QActionGroup* zoomItems_ = nullptr;
+    QAction* zoom200Item_ = nullptr;
+    QAction* zoom150Item_ = nullptr;
+    QAction* zoom100Item_ = nullptr;
+    QAction* zoom75Item_ = nullptr;
+    QAction* zoom50Item_ = nullptr;
+    QAction* zoom25Item_ = nullptr;
+    QAction* zoom10Item_ = nullptr;
+    QAction* pageWidthItem_ = nullptr;
+    QAction* wholePageItem_ = nullptr;
+    QAction* twoPagesItem_ = nullptr;
+    QAction* editSeparator_ = nullptr;
+    QAction* editPageItem_ = nullptr;
+    QAction* addPageItem_ = nullptr;
+    QAction* removePageItem_ = nullptr;
 
     bool helpMode_ = false;
     class WheelTakeover;

@@ -21,8 +21,9 @@ QString Text(int id)
 }
 
 template <typename Control>
-Control* Place(Control* control, int x, int y, int helpContext = 0)
+Control* Place(Control* control, const char* name, int x, int y, int helpContext = 0)
 {
+    control->setObjectName(QLatin1String(name));
     control->move(x, y);
     control->setProperty("HelpContext", helpContext);
     return control;
@@ -40,41 +41,41 @@ TfrPreviewSearchForm::TfrPreviewSearchForm(QWidget* parent)
     formFont.setPixelSize(11);
     setFont(formFont);
 
-    Label1 = Place(new QLabel(this), 4, 8);
-    Edit1 = Place(new QLineEdit(this), 4, 24, 98);
-    Edit1->resize(253, 21);
-    Label1->setBuddy(Edit1);
-    GroupBox1 = Place(new QGroupBox(this), 4, 52);
-    GroupBox1->resize(141, 65);
-    CB1 = Place(new QCheckBox(GroupBox1), 8, 20, 107);
-    GroupBox2 = Place(new QGroupBox(this), 152, 52);
-    GroupBox2->resize(105, 65);
-    RB1 = Place(new QRadioButton(GroupBox2), 8, 20, 116);
-    RB1->setChecked(true);
-    RB2 = Place(new QRadioButton(GroupBox2), 8, 40, 123);
-    Button1 = Place(new QPushButton(this), 102, 128, 40);
-    Button1->resize(75, 25);
-    Button1->setDefault(true);
-    Button2 = Place(new QPushButton(this), 182, 128, 50);
-    Button2->resize(75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { done(kOkResult); });
-    connect(Button2, &QPushButton::clicked, this, [this] { done(kCancelResult); });
+    textLabel_ = Place(new QLabel(this), "Label1", 4, 8);
+    textEdit_ = Place(new QLineEdit(this), "Edit1", 4, 24, 98);
+    textEdit_->resize(253, 21);
+    textLabel_->setBuddy(textEdit_);
+    optionsGroup_ = Place(new QGroupBox(this), "GroupBox1", 4, 52);
+    optionsGroup_->resize(141, 65);
+    matchCaseBox_ = Place(new QCheckBox(optionsGroup_), "CB1", 8, 20, 107);
+    originGroup_ = Place(new QGroupBox(this), "GroupBox2", 152, 52);
+    originGroup_->resize(105, 65);
+    fromFirstPageButton_ = Place(new QRadioButton(originGroup_), "RB1", 8, 20, 116);
+    fromFirstPageButton_->setChecked(true);
+    fromCurrentPageButton_ = Place(new QRadioButton(originGroup_), "RB2", 8, 40, 123);
+    okButton_ = Place(new QPushButton(this), "Button1", 102, 128, 40);
+    okButton_->resize(75, 25);
+    okButton_->setDefault(true);
+    cancelButton_ = Place(new QPushButton(this), "Button2", 182, 128, 50);
+    cancelButton_->resize(75, 25);
+    connect(okButton_, &QPushButton::clicked, this, [this] { done(kOkResult); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { done(kCancelResult); });
     LoadCaptions();
 }
 
 void TfrPreviewSearchForm::LoadCaptions()
 {
     setWindowTitle(Text(53000));
-    Label1->setText(Text(53001));
-    GroupBox1->setTitle(Text(53002));
-    CB1->setText(Text(53003));
-    GroupBox2->setTitle(Text(53004));
-    RB1->setText(Text(53005));
-    RB2->setText(Text(53006));
-    Button1->setText(Text(55000));
-    Button2->setText(Text(55001));
-    for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(CB1), static_cast<QWidget*>(RB1),
-                             static_cast<QWidget*>(RB2)})
+    textLabel_->setText(Text(53001));
+    optionsGroup_->setTitle(Text(53002));
+    matchCaseBox_->setText(Text(53003));
+    originGroup_->setTitle(Text(53004));
+    fromFirstPageButton_->setText(Text(53005));
+    fromCurrentPageButton_->setText(Text(53006));
+    okButton_->setText(Text(55000));
+    cancelButton_->setText(Text(55001));
+    for (QWidget* control : {static_cast<QWidget*>(textLabel_), static_cast<QWidget*>(matchCaseBox_), static_cast<QWidget*>(fromFirstPageButton_),
+                             static_cast<QWidget*>(fromCurrentPageButton_)})
         control->adjustSize();
 }
 
@@ -95,8 +96,23 @@ bool TfrPreviewSearchForm::event(QEvent* event)
 
 void TfrPreviewSearchForm::FormActivate()
 {
-    Edit1->setFocus();
-    Edit1->selectAll();
+    textEdit_->setFocus();
+    textEdit_->selectAll();
+}
+
+QString TfrPreviewSearchForm::FindText() const
+{
+    return textEdit_->text();
+}
+
+bool TfrPreviewSearchForm::MatchCase() const
+{
+    return matchCaseBox_->isChecked();
+}
+
+bool TfrPreviewSearchForm::FromFirstPage() const
+{
+    return fromFirstPageButton_->isChecked();
 }
 
 int ShowSearchDialog(TfrPreviewSearchForm& dialog)

@@ -20,23 +20,31 @@ public:
 
     void LoadCaptions();
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QCheckBox* CB1 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QRadioButton* RB1 = nullptr;
-    QRadioButton* RB2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    // What the user chose: the text to find, whether letter case counts, and whether the search starts
+    // at the first page (else it goes on from the current one).
+    QString FindText() const;
+    bool MatchCase() const;
+    bool FromFirstPage() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    // Edit1 takes the focus with its whole text selected.
+    // The edit takes the focus with its whole text selected.
     void FormActivate();
+
+    // The controls carry the form's names as object names (Label1, Edit1, GroupBox1, CB1, GroupBox2,
+    // RB1, RB2, Button1, Button2), by which tests find them.
+    QLabel* textLabel_ = nullptr;
+    QLineEdit* textEdit_ = nullptr;
+    QGroupBox* optionsGroup_ = nullptr;
+    QCheckBox* matchCaseBox_ = nullptr;
+    QGroupBox* originGroup_ = nullptr;
+    QRadioButton* fromFirstPageButton_ = nullptr;
+    QRadioButton* fromCurrentPageButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 // Shows the dialog modally; its result.

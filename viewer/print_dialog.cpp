@@ -71,10 +71,10 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), palette().color(QPalette::Button));
-        if (form_.CollateCB->isChecked())
-            painter.drawImage(QRect(8, 0, 74, 53), form_.CollateImg);
+        if (form_.collateBox_->isChecked())
+            painter.drawImage(QRect(8, 0, 74, 53), form_.collateImage_);
         else
-            painter.drawImage(QRect(0, 8, 92, 40), form_.NonCollateImg);
+            painter.drawImage(QRect(0, 8, 92, 40), form_.nonCollateImage_);
     }
 
 private:
@@ -94,146 +94,164 @@ TfrPrintForm::TfrPrintForm(QWidget* parent)
     CreatePagesGroup();
     CreateCopiesGroup();
 
-    Label5 = Label(this, 4, 200);
-    CB2 = new QComboBox(this);
-    CB2->setGeometry(48, 196, 155, 21);
-    Label5->setBuddy(CB2);
+    pageSetLabel_ = Label(this, 4, 200);
+    pageSetBox_ = new QComboBox(this);
+    pageSetBox_->setGeometry(48, 196, 155, 21);
+    pageSetLabel_->setBuddy(pageSetBox_);
 
-    Button1 = new QPushButton(this);
-    Button1->setGeometry(326, 196, 75, 25);
-    Button1->setDefault(true);
+    okButton_ = new QPushButton(this);
+    okButton_->setGeometry(326, 196, 75, 25);
+    okButton_->setDefault(true);
     Button2 = new QPushButton(this);
     Button2->setGeometry(406, 196, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { done(kCancelResult); });
 
+    NameControls();
     FormCreate();
-    E1->setFocus();
+    copiesEdit_->setFocus();
+}
+
+void TfrPrintForm::NameControls()
+{
+    const std::pair<QObject*, const char*> names[] = {
+        {printerGroup_, "GroupBox1"},  {printerLabel_, "Label4"},      {printerImage_, "Image1"},
+        {printerBox_, "CB1"},          {propertiesButton_, "PropButton"}, {pagesGroup_, "GroupBox2"},
+        {allPagesButton_, "RB1"},      {RB2, "RB2"},                   {pageListButton_, "RB3"},
+        {pageListEdit_, "E2"},         {pageListHint_, "Label2"},      {copiesGroup_, "GroupBox3"},
+        {copiesLabel_, "Label1"},      {copiesEdit_, "E1"},            {copiesStepPanel_, "Panel1"},
+        {copiesUpButton_, "frSpeedButton1"}, {copiesDownButton_, "frSpeedButton2"}, {collateBox_, "CollateCB"},
+        {collateLabel_, "Label3"},     {collatePicture_, "PB1"},       {pageSetLabel_, "Label5"},
+        {pageSetBox_, "CB2"},          {okButton_, "Button1"},         {Button2, "Button2"},
+    };
+    for (const auto& [control, name] : names)
+        control->setObjectName(QLatin1String(name));
 }
 
 TfrPrintForm::~TfrPrintForm() = default;
 
 void TfrPrintForm::CreatePrinterGroup()
 {
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setGeometry(4, 8, 477, 49);
-    Label4 = Label(GroupBox1, 8, 20);
-    Image1 = new QLabel(GroupBox1);
-    Image1->setGeometry(48, 21, 18, 16);
-    Image1->setPixmap(QPixmap::fromImage(PaintPrinterIcon()));
-    Image1->hide();
-    CB1 = new QComboBox(GroupBox1);
-    CB1->setGeometry(72, 17, 305, 21);
-    CB1->setIconSize(QSize(18, kPrinterItemHeight));
-    Label4->setBuddy(CB1);
-    PropButton = new QPushButton(GroupBox1);
-    PropButton->setGeometry(392, 17, 75, 22);
-    connect(CB1, &QComboBox::activated, this, [this](int index) { Guarded([this, index] { CB1Click(index); }); });
-    connect(PropButton, &QPushButton::clicked, this, [this] { Guarded([this] { PropButtonClick(); }); });
+    printerGroup_ = new QGroupBox(this);
+    printerGroup_->setGeometry(4, 8, 477, 49);
+    printerLabel_ = Label(printerGroup_, 8, 20);
+    printerImage_ = new QLabel(printerGroup_);
+    printerImage_->setGeometry(48, 21, 18, 16);
+    printerImage_->setPixmap(QPixmap::fromImage(PaintPrinterIcon()));
+    printerImage_->hide();
+    printerBox_ = new QComboBox(printerGroup_);
+    printerBox_->setGeometry(72, 17, 305, 21);
+    printerBox_->setIconSize(QSize(18, kPrinterItemHeight));
+    printerLabel_->setBuddy(printerBox_);
+    propertiesButton_ = new QPushButton(printerGroup_);
+    propertiesButton_->setGeometry(392, 17, 75, 22);
+    connect(printerBox_, &QComboBox::activated, this,
+            [this](int index) { Guarded([this, index] { CB1Click(index); }); });
+    connect(propertiesButton_, &QPushButton::clicked, this, [this] { Guarded([this] { PropButtonClick(); }); });
 }
 
 void TfrPrintForm::CreatePagesGroup()
 {
-    GroupBox2 = new QGroupBox(this);
-    GroupBox2->setGeometry(4, 68, 265, 117);
-    RB1 = new QRadioButton(GroupBox2);
-    RB1->move(8, 20);
-    RB1->setChecked(true);
-    RB2 = new QRadioButton(GroupBox2);
+    pagesGroup_ = new QGroupBox(this);
+    pagesGroup_->setGeometry(4, 68, 265, 117);
+    allPagesButton_ = new QRadioButton(pagesGroup_);
+    allPagesButton_->move(8, 20);
+    allPagesButton_->setChecked(true);
+    RB2 = new QRadioButton(pagesGroup_);
     RB2->move(8, 40);
-    RB3 = new QRadioButton(GroupBox2);
-    RB3->move(8, 60);
-    E2 = new QLineEdit(GroupBox2);
-    E2->setGeometry(88, 58, 165, 21);
-    E2->installEventFilter(this);
-    Label2 = WrappedLabel(GroupBox2, 8, 82, 249, 29);
-    connect(RB3, &QRadioButton::clicked, this, [this] { RB3Click(); });
+    pageListButton_ = new QRadioButton(pagesGroup_);
+    pageListButton_->move(8, 60);
+    pageListEdit_ = new QLineEdit(pagesGroup_);
+    pageListEdit_->setGeometry(88, 58, 165, 21);
+    pageListEdit_->installEventFilter(this);
+    pageListHint_ = WrappedLabel(pagesGroup_, 8, 82, 249, 29);
+    connect(pageListButton_, &QRadioButton::clicked, this, [this] { RB3Click(); });
 }
 
 void TfrPrintForm::CreateCopiesGroup()
 {
-    GroupBox3 = new QGroupBox(this);
-    GroupBox3->setGeometry(280, 68, 201, 117);
-    Label1 = Label(GroupBox3, 8, 24);
-    E1 = new QLineEdit(QStringLiteral("1"), GroupBox3);
-    E1->setGeometry(128, 20, 49, 21);
-    Label1->setBuddy(E1);
-    Panel1 = new QWidget(GroupBox3);
-    Panel1->setGeometry(158, 22, 17, 17);
-    frSpeedButton1 = new TfrSpeedButton(Panel1);
-    frSpeedButton1->setGeometry(0, 0, 17, 8);
-    frSpeedButton1->setIcon(QIcon(QPixmap::fromImage(PaintSpinArrow(true))));
-    frSpeedButton2 = new TfrSpeedButton(Panel1);
-    frSpeedButton2->setGeometry(0, 9, 17, 8);
-    frSpeedButton2->setIcon(QIcon(QPixmap::fromImage(PaintSpinArrow(false))));
-    for (TfrSpeedButton* button : {frSpeedButton1, frSpeedButton2})
+    copiesGroup_ = new QGroupBox(this);
+    copiesGroup_->setGeometry(280, 68, 201, 117);
+    copiesLabel_ = Label(copiesGroup_, 8, 24);
+    copiesEdit_ = new QLineEdit(QStringLiteral("1"), copiesGroup_);
+    copiesEdit_->setGeometry(128, 20, 49, 21);
+    copiesLabel_->setBuddy(copiesEdit_);
+    copiesStepPanel_ = new QWidget(copiesGroup_);
+    copiesStepPanel_->setGeometry(158, 22, 17, 17);
+    copiesUpButton_ = new TfrSpeedButton(copiesStepPanel_);
+    copiesUpButton_->setGeometry(0, 0, 17, 8);
+    copiesUpButton_->setIcon(QIcon(QPixmap::fromImage(PaintSpinArrow(true))));
+    copiesDownButton_ = new TfrSpeedButton(copiesStepPanel_);
+    copiesDownButton_->setGeometry(0, 9, 17, 8);
+    copiesDownButton_->setIcon(QIcon(QPixmap::fromImage(PaintSpinArrow(false))));
+    for (TfrSpeedButton* button : {copiesUpButton_, copiesDownButton_})
         button->setIconSize(QSize(7, 4));
-    Panel1->raise();
-    CollateCB = new QCheckBox(GroupBox3);
-    CollateCB->setGeometry(112, 62, 17, 17);
-    CollateCB->setChecked(true);
-    Label3 = WrappedLabel(GroupBox3, 132, 64, 61, 41);
+    copiesStepPanel_->raise();
+    collateBox_ = new QCheckBox(copiesGroup_);
+    collateBox_->setGeometry(112, 62, 17, 17);
+    collateBox_->setChecked(true);
+    collateLabel_ = WrappedLabel(copiesGroup_, 132, 64, 61, 41);
     // The label is the check box's caption: its "&" marks the box's mnemonic, as on every other caption.
-    Label3->setBuddy(CollateCB);
-    Label3->installEventFilter(this);
-    PB1 = new CopiesPicture(*this, GroupBox3);
-    PB1->setGeometry(8, 52, 92, 53);
-    CollateImg = PaintCollatedCopies();
-    NonCollateImg = PaintUncollatedCopies();
-    connect(frSpeedButton1, &QToolButton::clicked, this, [this] { Guarded([this] { frSpeedButton1Click(); }); });
-    connect(frSpeedButton2, &QToolButton::clicked, this, [this] { Guarded([this] { frSpeedButton2Click(); }); });
-    connect(CollateCB, &QCheckBox::toggled, this, [this] { CollateCBClick(); });
+    collateLabel_->setBuddy(collateBox_);
+    collateLabel_->installEventFilter(this);
+    collatePicture_ = new CopiesPicture(*this, copiesGroup_);
+    collatePicture_->setGeometry(8, 52, 92, 53);
+    collateImage_ = PaintCollatedCopies();
+    nonCollateImage_ = PaintUncollatedCopies();
+    connect(copiesUpButton_, &QToolButton::clicked, this, [this] { Guarded([this] { frSpeedButton1Click(); }); });
+    connect(copiesDownButton_, &QToolButton::clicked, this, [this] { Guarded([this] { frSpeedButton2Click(); }); });
+    connect(collateBox_, &QCheckBox::toggled, this, [this] { CollateCBClick(); });
 }
 
 void TfrPrintForm::FormCreate()
 {
     TfrPrinter& printer = ReportPrinter();
     // The installed printers only: the virtual printer closes the wrapper's list.
-    const QIcon icon(Image1->pixmap());
+    const QIcon icon(printerImage_->pixmap());
     for (std::int32_t i = 0; i < printer.VirtualPrinterIndex && i < static_cast<std::int32_t>(printer.Printers.size());
          ++i)
-        CB1->addItem(icon, FromProgramText(printer.Printers[static_cast<std::size_t>(i)]));
+        printerBox_->addItem(icon, FromProgramText(printer.Printers[static_cast<std::size_t>(i)]));
     // The box shows the printer a job goes to: the platform's current one, also while the report
     // takes its settings from the virtual printer. Cancel gives back exactly the report's printer.
     SavedPrinterIndex = printer.PrinterIndex;
     const PrinterSystem* platform = printer.PlatformPrinter;
-    CB1->setCurrentIndex(platform != nullptr && platform->PrinterCount() > 0 ? platform->PrinterIndex() : -1);
+    printerBox_->setCurrentIndex(platform != nullptr && platform->PrinterCount() > 0 ? platform->PrinterIndex() : -1);
     CollateCBClick();
     LoadCaptions();
-    CB2->setCurrentIndex(0);
-    Label5->adjustSize();
-    CB2->move(Label5->x() + Label5->width() + 11, CB2->y());
+    pageSetBox_->setCurrentIndex(0);
+    pageSetLabel_->adjustSize();
+    pageSetBox_->move(pageSetLabel_->x() + pageSetLabel_->width() + 11, pageSetBox_->y());
 }
 
 void TfrPrintForm::LoadCaptions()
 {
     setWindowTitle(Text(53040));
-    GroupBox1->setTitle(Text(53041));
-    PropButton->setText(Text(53042));
-    GroupBox3->setTitle(Text(53043));
-    GroupBox2->setTitle(Text(53044));
-    RB1->setText(Text(53045));
+    printerGroup_->setTitle(Text(53041));
+    propertiesButton_->setText(Text(53042));
+    copiesGroup_->setTitle(Text(53043));
+    pagesGroup_->setTitle(Text(53044));
+    allPagesButton_->setText(Text(53045));
     RB2->setText(Text(53046));
-    RB3->setText(Text(53047));
-    Label2->setText(Text(53048));
-    Label4->setText(Text(53049));
-    Label1->setText(Text(53050));
-    Label3->setText(Text(53051));
-    Label5->setText(Text(53052));
-    Button1->setText(Text(55000));
+    pageListButton_->setText(Text(53047));
+    pageListHint_->setText(Text(53048));
+    printerLabel_->setText(Text(53049));
+    copiesLabel_->setText(Text(53050));
+    collateLabel_->setText(Text(53051));
+    pageSetLabel_->setText(Text(53052));
+    okButton_->setText(Text(55000));
     Button2->setText(Text(55001));
-    CB2->clear();
-    CB2->addItems({Text(53053), Text(53054), Text(53055)});
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{RB1, RB2, RB3})
+    pageSetBox_->clear();
+    pageSetBox_->addItems({Text(53053), Text(53054), Text(53055)});
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{allPagesButton_, RB2, pageListButton_})
         button->adjustSize();
-    for (QLabel* label : {Label1, Label4, Label5})
+    for (QLabel* label : {copiesLabel_, printerLabel_, pageSetLabel_})
         label->adjustSize();
 }
 
 void TfrPrintForm::SetDefaults(int copies, bool collate)
 {
-    E1->setText(QString::number(copies));
-    CollateCB->setChecked(collate);
+    copiesEdit_->setText(QString::number(copies));
+    collateBox_->setChecked(collate);
 }
 
 void TfrPrintForm::SetPages(std::int32_t pageCount, std::int32_t currentPage)
@@ -248,11 +266,11 @@ TfrPrintChoice TfrPrintForm::Choice() const
     TfrPrintChoice choice;
     if (RB2->isChecked())
         choice.PageList = std::to_string(currentPage_);
-    else if (RB3->isChecked())
-        choice.PageList = ToProgramText(E2->text());
-    choice.Copies = StrToInt(ToProgramText(E1->text()));
-    choice.Collate = CollateCB->isChecked();
-    choice.PageSet = static_cast<TfrPageParity>(std::max(CB2->currentIndex(), 0));
+    else if (pageListButton_->isChecked())
+        choice.PageList = ToProgramText(pageListEdit_->text());
+    choice.Copies = StrToInt(ToProgramText(copiesEdit_->text()));
+    choice.Collate = collateBox_->isChecked();
+    choice.PageSet = static_cast<TfrPageParity>(std::max(pageSetBox_->currentIndex(), 0));
     return choice;
 }
 
@@ -268,51 +286,51 @@ void TfrPrintForm::PropButtonClick()
 
 void TfrPrintForm::E2Click()
 {
-    RB3->setChecked(true);
+    pageListButton_->setChecked(true);
 }
 
 void TfrPrintForm::RB3Click()
 {
-    E2->setFocus();
+    pageListEdit_->setFocus();
 }
 
 std::int32_t TfrPrintForm::CopiesInEdit() const
 {
     std::int32_t copies = 0;
-    if (!TryStrToInt(ToProgramText(E1->text()), copies))
-        throw ConvertError(CopiesError(E1->text()));
+    if (!TryStrToInt(ToProgramText(copiesEdit_->text()), copies))
+        throw ConvertError(CopiesError(copiesEdit_->text()));
     return copies;
 }
 
 void TfrPrintForm::frSpeedButton1Click()
 {
     const std::int32_t copies = CopiesInEdit();
-    E1->setText(QString::number(copies == std::numeric_limits<std::int32_t>::max() ? copies : copies + 1));
+    copiesEdit_->setText(QString::number(copies == std::numeric_limits<std::int32_t>::max() ? copies : copies + 1));
 }
 
 void TfrPrintForm::frSpeedButton2Click()
 {
     const std::int32_t copies = CopiesInEdit();
-    E1->setText(QString::number(copies <= 1 ? 1 : copies - 1));
+    copiesEdit_->setText(QString::number(copies <= 1 ? 1 : copies - 1));
 }
 
 void TfrPrintForm::Label3Click()
 {
-    CollateCB->toggle();
+    collateBox_->toggle();
 }
 
 void TfrPrintForm::CollateCBClick()
 {
-    PB1->update();
+    collatePicture_->update();
 }
 
 void TfrPrintForm::Button1Click()
 {
     std::int32_t copies = 0;
-    if (!TryStrToInt(ToProgramText(E1->text()), copies) || copies < 1) {
-        E1->setFocus();
-        E1->selectAll();
-        throw ConvertError(CopiesError(E1->text()));
+    if (!TryStrToInt(ToProgramText(copiesEdit_->text()), copies) || copies < 1) {
+        copiesEdit_->setFocus();
+        copiesEdit_->selectAll();
+        throw ConvertError(CopiesError(copiesEdit_->text()));
     }
     CheckPages();
     done(kOkResult);
@@ -322,23 +340,23 @@ void TfrPrintForm::CheckPages()
 {
     const TfrPrintChoice choice = Choice();
     const auto showListEdit = [this] {
-        E2->setFocus();
-        E2->selectAll();
+        pageListEdit_->setFocus();
+        pageListEdit_->selectAll();
     };
     std::optional<PageSelection> selection;
     try {
         selection = ParsePageList(choice.PageList, pageCount_);
     } catch (const ConvertError&) {
         showListEdit();
-        throw ConvertError(QStringLiteral("Неверный список страниц «%1».\n%2").arg(E2->text(), Text(kPageListHintId))
-                               .toStdString());
+        const QString list = pageListEdit_->text();
+        throw ConvertError(QStringLiteral("Неверный список страниц «%1».\n%2").arg(list, Text(kPageListHintId)).toStdString());
     }
     if (SelectsAPage(*selection, choice.PageSet, pageCount_))
         return;
-    if (RB3->isChecked())
+    if (pageListButton_->isChecked())
         showListEdit();
     else
-        CB2->setFocus();
+        pageSetBox_->setFocus();
     const QString message = pageCount_ > 0
                                 ? QStringLiteral("Не выбрано ни одной страницы для печати (страниц в отчете: %1).").arg(pageCount_)
                                 : QStringLiteral("В отчете нет страниц для печати.");
@@ -354,9 +372,10 @@ void TfrPrintForm::done(int result)
 
 bool TfrPrintForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == E2 && event->type() == QEvent::FocusIn)
+    if (watched == pageListEdit_ && event->type() == QEvent::FocusIn)
         E2Click();
-    if (watched == Label3 && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick))
+    const bool released = event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == collateLabel_ && released)
         Label3Click();
     return QDialog::eventFilter(watched, event);
 }

@@ -53,31 +53,10 @@ public:
     // A result other than OK selects the printer that was current when the dialog was created.
     void done(int result) override;
 
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Image1 = nullptr;
-    QComboBox* CB1 = nullptr;
-    QPushButton* PropButton = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QRadioButton* RB1 = nullptr;
+    // The Current choice and Cancel, public while tests/report/print_job.cpp reaches them by these
+    // names; the other controls are private and carry the form's names as object names (CB1, RB1, E1,
+    // CollateCB, Button1...), by which tests find them.
     QRadioButton* RB2 = nullptr;
-    QRadioButton* RB3 = nullptr;
-    QLineEdit* E2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* E1 = nullptr;
-    QWidget* Panel1 = nullptr;
-    TfrSpeedButton* frSpeedButton1 = nullptr;
-    TfrSpeedButton* frSpeedButton2 = nullptr;
-    QCheckBox* CollateCB = nullptr;
-    QLabel* Label3 = nullptr;
-    QWidget* PB1 = nullptr;
-    QImage CollateImg;
-    QImage NonCollateImg;
-    QLabel* Label5 = nullptr;
-    QComboBox* CB2 = nullptr;
-    QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 
     std::int32_t SavedPrinterIndex = 0;
@@ -91,10 +70,38 @@ private:
     void CreatePrinterGroup();
     void CreatePagesGroup();
     void CreateCopiesGroup();
-    // The copies in E1; raises ConvertError with the user's message when they are not a whole number.
+    // The copies in the copies edit; raises ConvertError with the user's message when they are not a whole number.
     std::int32_t CopiesInEdit() const;
     // Raises the user's message when the page list does not parse or the choice selects no page.
     void CheckPages();
+
+    // The form's names as the controls' object names.
+    void NameControls();
+
+    QGroupBox* printerGroup_ = nullptr;
+    QLabel* printerLabel_ = nullptr;
+    QLabel* printerImage_ = nullptr;
+    QComboBox* printerBox_ = nullptr;
+    QPushButton* propertiesButton_ = nullptr;
+    QGroupBox* pagesGroup_ = nullptr;
+    QRadioButton* allPagesButton_ = nullptr;
+    QRadioButton* pageListButton_ = nullptr;
+    QLineEdit* pageListEdit_ = nullptr;
+    QLabel* pageListHint_ = nullptr;
+    QGroupBox* copiesGroup_ = nullptr;
+    QLabel* copiesLabel_ = nullptr;
+    QLineEdit* copiesEdit_ = nullptr;
+    QWidget* copiesStepPanel_ = nullptr;
+    TfrSpeedButton* copiesUpButton_ = nullptr;
+    TfrSpeedButton* copiesDownButton_ = nullptr;
+    QCheckBox* collateBox_ = nullptr;
+    QLabel* collateLabel_ = nullptr;
+    QWidget* collatePicture_ = nullptr;
+    QImage collateImage_;
+    QImage nonCollateImage_;
+    QLabel* pageSetLabel_ = nullptr;
+    QComboBox* pageSetBox_ = nullptr;
+    QPushButton* okButton_ = nullptr;
 
     std::int32_t pageCount_ = 0;
     std::int32_t currentPage_ = 0;

@@ -4,14 +4,14 @@
 #include "report/engine.h"
 #include "report/print_job.h"
 #include "viewer/password_dialog.h"
+#include "viewer/preview_errors.h"
 #include "viewer/preview_form.h"
 #include "viewer/print_dialog.h"
+#include "viewer/printer_properties_dialog.h"
 #include "viewer/progress.h"
 #include "viewer/user_dialogs.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <exception>
 #include <utility>
 
@@ -106,8 +106,7 @@ bool ViewerServices::AskTemplatePassword(std::string& typed)
     TfrPasswForm dialog;
     if (dialog.exec() != TfrPasswForm::kOkResult)
         return false;
-    const QString text = dialog.E1->text();
-    dialog.E1->clear();
+    const QString text = dialog.TakeTypedText();
     typed = ToProgramText(text);
     return FromProgramText(typed) == text;
 }
@@ -116,4 +115,7 @@ void InstallViewerServices(TfrGlobals& engine)
 {
     engine.ViewerServices = std::make_unique<ViewerServices>();
     InstallUserDialogs(engine);
+    InstallErrorBox(engine);
+    if (engine.ReportPrinter)
+        InstallPrinterSettingsDialog(*engine.ReportPrinter);
 }

@@ -30,5 +30,6 @@ private:
     std::unique_ptr<TfrProgressForm> progressWindow_;
 };
 
-// Gives the engine the viewer's services and the user's dialogs (replacing any installed before).
+// Gives the engine the viewer's services, the user's dialogs, the error box and the
+// printer's settings dialog (replacing any installed before).
 void InstallViewerServices(TfrGlobals& engine);

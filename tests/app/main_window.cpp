@@ -4,13 +4,13 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "platform/codepage.h"
 #include "platform/printer_recording.h"
 #include "report/engine.h"
 #include "report/report.h"
 #include "tests/viewer/preview_fixture.h"
 #include "viewer/pbox.h"
 #include "viewer/preview.h"
-#include "viewer/preview_errors.h"
 #include "viewer/viewer_services.h"
 
 #include <QApplication>
@@ -31,17 +31,21 @@ protected:
     // printers: the platform's printers; none gives the virtual printer alone.
     explicit MainWindowTest(std::unique_ptr<PrinterSystem> printers = nullptr) : engine(std::move(printers))
     {
-        previousBox = SetErrorBox([this](const QString& message) {
-            errors.push_back(message);
-            statusDuringError = form.StatusPanel0->text();
-        });
+        CaptureErrors();
         form.RunOpenDialog1 = [this](QWidget*, const QString& filter) {
             offeredFilter = filter;
             return answer;
         };
         form.show();
     }
-    ~MainWindowTest() override { SetErrorBox(previousBox); }
+    // The error boxes of the window and of the runtime land in errors.
+    void CaptureErrors()
+    {
+        engine.ErrorBoxHandler = [this](const std::string& text, const std::string&) {
+            errors.push_back(FromProgramText(text));
+            statusDuringError = form.StatusPanel0->text();
+        };
+    }
 
     // Presses "Загрузить" with the dialog answering path.
     void Load(const QString& path)
@@ -60,14 +64,17 @@ protected:
     QString offeredFilter;
     std::vector<QString> errors;
     QString statusDuringError;
-    ErrorBoxFunction previousBox;
 };
 
 // As the program starts: one installed printer, which records what it is sent, and the viewer's
 // dialogs.
 class MainWindowWithPrinter : public MainWindowTest {
 protected:
-    MainWindowWithPrinter() : MainWindowTest(OnePrinter()) { InstallViewerServices(engine); }
+    MainWindowWithPrinter() : MainWindowTest(OnePrinter())
+    {
+        InstallViewerServices(engine);
+        CaptureErrors();
+    }
 
     static std::unique_ptr<PrinterSystem> OnePrinter()
     {
@@ -128,15 +135,15 @@ TEST_F(MainWindowTest, LoadingAFileShowsItsPagesAndThePathInTheStatusBar)
     EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + path);
     ASSERT_TRUE(Hosted().HasPages());
     EXPECT_EQ(Hosted().Pages->Count(), 2);
-    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/2"));
-    EXPECT_TRUE(Hosted().PreviewPanel->isVisible());
+    EXPECT_EQ(Hosted().PageNumberLabel()->text(), QStringLiteral("Стр. 1/2"));
+    EXPECT_TRUE(Hosted().PageArea()->isVisible());
     EXPECT_EQ(form.frReport1->PreparedPages->Count(), 0);
 
     const QString other = preview_fixture::WriteFile(dir, "one.frp", PreparedFile({{1000, 1000}}));
     Load(other);
     EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + other);
     EXPECT_EQ(Hosted().Pages->Count(), 1);
-    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/1"));
+    EXPECT_EQ(Hosted().PageNumberLabel()->text(), QStringLiteral("Стр. 1/1"));
 }
 
 TEST_F(MainWindowTest, CancellingTheDialogChangesNothing)
@@ -178,7 +185,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadLeavesTheWindowAsItWasWithTheErrorSh
         EXPECT_EQ(statusDuringError, QStringLiteral("Загрузка..."));
         EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + good);
         EXPECT_EQ(Hosted().Pages.get(), shown);
-        EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/2"));
+        EXPECT_EQ(Hosted().PageNumberLabel()->text(), QStringLiteral("Стр. 1/2"));
         EXPECT_EQ(form.frReport1->PreparedPages->Count(), 0) << "no page of the failed file stays";
     }
 }
@@ -190,7 +197,7 @@ TEST_F(MainWindowTest, AFileWithoutPagesEmptiesThePane)
     Load(empty);
     EXPECT_EQ(Status(), QStringLiteral("Загружен файл: ") + empty);
     EXPECT_FALSE(Hosted().HasPages());
-    EXPECT_EQ(Hosted().Label1->text(), QString());
+    EXPECT_EQ(Hosted().PageNumberLabel()->text(), QString());
 }
 
 TEST_F(MainWindowWithPrinter, PrintingBeforeAnyFileDoesNothing)

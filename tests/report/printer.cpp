@@ -1,20 +1,17 @@
 // The printer wrapper over injected printers: geometry, paper settings, the printer list, the fall-back
-// to the virtual printer and the properties dialog; then the same wrapper over this machine's CUPS queues.
+// to the virtual printer; then the same wrapper over this machine's CUPS queues.
 #include "report/printer.h"
 
 #include "platform/codepage.h"
 #include "platform/printer_cups.h"
 #include "platform/printer_recording.h"
 #include "platform/rounding.h"
+#include "tests/report/printer_fixture.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTimer>
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <gtest/gtest.h>
@@ -22,50 +19,11 @@
 
 namespace {
 
+using printer_fixture::LaserSetup;
+using printer_fixture::PaperState;
+using printer_fixture::Printers;
+
 const std::string kVirtualName = ToProgramText(QStringLiteral("Виртуальный принтер"));
-
-RecordingPrinterSetup LaserSetup(const std::string& name = "Laser")
-{
-    RecordingPrinterSetup setup;
-    setup.Name = name;
-    setup.Papers = {{9, "A4", 2100, 2970}, {1, "Letter", 2159, 2794}, {11, "A5", 1480, 2100}};
-    setup.Bins = {{7, "Auto"}, {15, "Tray 1"}, {260, "Manual"}};
-    setup.Mode.PaperSize = 9;
-    setup.Mode.DefaultSource = 7;
-    return setup;
-}
-
-// A wrapper started over recording printers, with the devices kept at hand.
-struct Printers {
-    explicit Printers(std::vector<RecordingPrinterSetup> setups, int defaultIndex = -1)
-    {
-        std::vector<std::unique_ptr<PrinterDevice>> owned;
-        for (RecordingPrinterSetup& setup : setups) {
-            auto device = std::make_unique<RecordingPrinterDevice>(std::move(setup));
-            devices.push_back(device.get());
-            owned.push_back(std::move(device));
-        }
-        printer = StartReportPrinter(std::make_unique<PrinterSystem>(std::move(owned), defaultIndex), defaultPaperSize);
-    }
-
-    TfrPrinterGeometry Geometry()
-    {
-        TfrPrinterGeometry geometry;
-        printer->GetGeometry(geometry);
-        return geometry;
-    }
-
-    std::vector<RecordingPrinterDevice*> devices;
-    std::int32_t defaultPaperSize = 0;
-    std::unique_ptr<TfrPrinter> printer;
-};
-
-std::string PaperState(const TfrPrinter& printer)
-{
-    return "paper " + std::to_string(printer.PaperSize) + " " + std::to_string(printer.PaperWidth) + "x" +
-           std::to_string(printer.PaperHeight) + " bin " + std::to_string(printer.Bin) + " orientation " +
-           std::to_string(printer.Orientation);
-}
 
 } // namespace
 
@@ -325,39 +283,6 @@ TEST(PrinterList, FailingPrinterIsReplacedByTheVirtualPrinter)
         TfrPrinterGeometry geometry;
         printer.GetGeometry(geometry);
         EXPECT_EQ(geometry.PaperW, 758) << row.name;
-    }
-}
-
-TEST(PrinterProperties, DialogResultGoesToThePrinterOnlyOnOk)
-{
-    for (const bool confirm : {true, false}) {
-        Printers printers({LaserSetup()});
-        TfrPrinter& printer = *printers.printer;
-        RecordingPrinterDevice& device = *printers.devices[0];
-        device.Log.clear();
-        QTimer::singleShot(0, [confirm] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("PaperBox"));
-            auto* orientation = dialog->findChild<QComboBox*>(QStringLiteral("OrientationBox"));
-            auto* bin = dialog->findChild<QComboBox*>(QStringLiteral("BinBox"));
-            ASSERT_TRUE(paper && orientation && bin);
-            EXPECT_EQ(paper->currentText(), "A4");
-            EXPECT_EQ(bin->currentText(), "Auto");
-            paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
-            orientation->setCurrentIndex(1);
-            bin->setCurrentIndex(bin->findText(QStringLiteral("Manual")));
-            confirm ? dialog->accept() : dialog->reject();
-        });
-        printer.ShowPropertiesDialog();
-        if (confirm)
-            EXPECT_EQ(device.Log, std::vector<std::string>{"mode paper=11 orientation=2 copies=1 bin=260"});
-        else
-            EXPECT_TRUE(device.Log.empty());
-        EXPECT_EQ(PaperState(printer), "paper 9 2100x2970 bin 7 orientation 0") << "the wrapper is not re-read here";
-        printer.Refresh();
-        EXPECT_EQ(PaperState(printer), confirm ? "paper 11 2100x1480 bin 260 orientation 1"
-                                               : "paper 9 2100x2970 bin 7 orientation 0");
     }
 }
 

@@ -74,7 +74,7 @@ protected:
         form->TakePages(&report);
         form->ConfigureToolbar();
         form->Init(true);
-        ASSERT_EQ(form->PBox->size(), QSize(700, 500));
+        ASSERT_EQ(form->PageCanvas()->size(), QSize(700, 500));
     }
 
     TfrPreparedPage& Page(int index) { return form->Pages->Items(index); }
@@ -84,7 +84,7 @@ protected:
     {
         const TRect& r = Page(index).ScreenRect;
         const QRect onCanvas(r.Left + form->ViewOffsetX, r.Top + form->ViewOffsetY, r.Right - r.Left, r.Bottom - r.Top);
-        return onCanvas.intersects(form->PBox->rect());
+        return onCanvas.intersects(form->PageCanvas()->rect());
     }
 
     static constexpr int kPages = 3000;
@@ -95,12 +95,12 @@ protected:
 
 TEST_F(PreviewRows, PaintingScrollingAndClickingAgreeWithAWalkOverEveryPage)
 {
-    const int positions[] = {0, 155, 310 * 400 + 7, 310 * 999 + 305, form->VScrollBar->maximum(), 620};
+    const int positions[] = {0, 155, 310 * 400 + 7, 310 * 999 + 305, form->VerticalScrollBar()->maximum(), 620};
     std::vector<int> shownBefore;
     for (const int position : positions) {
         SCOPED_TRACE(position);
-        form->VScrollBar->setValue(position);
-        form->PBox->grab();
+        form->VerticalScrollBar()->setValue(position);
+        form->PageCanvas()->grab();
         std::vector<int> shown;
         for (int i = 0; i < kPages; ++i) {
             EXPECT_EQ(Page(i).Shown != 0, OnCanvas(i)) << "page " << i + 1;
@@ -130,8 +130,8 @@ TEST_F(PreviewRows, PaintingScrollingAndClickingAgreeWithAWalkOverEveryPage)
         // A click on the middle of the first page in view makes it the current page.
         const TRect& r = Page(shown.front()).ScreenRect;
         const QPoint middle((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 + form->ViewOffsetY);
-        if (middle.y() >= 0 && middle.y() < form->PBox->height()) {
-            QTest::mouseClick(form->PBox, Qt::LeftButton, {}, middle);
+        if (middle.y() >= 0 && middle.y() < form->PageCanvas()->height()) {
+            QTest::mouseClick(form->PageCanvas(), Qt::LeftButton, {}, middle);
             EXPECT_EQ(form->CurrentPage, shown.front() + 1);
         }
     }

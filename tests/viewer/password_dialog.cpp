@@ -6,6 +6,7 @@
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/report.h"
+#include "tests/viewer/named_part.h"
 #include "viewer/viewer_services.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 
 namespace {
 
+using preview_fixture::Named;
+
 // Runs act on the modal dialog as soon as it is up.
 void OnModalDialog(std::function<void(TfrPasswForm&)> act)
 {
@@ -36,7 +39,7 @@ void OnModalDialog(std::function<void(TfrPasswForm&)> act)
 // As typed; the test's key clicks know only Latin letters.
 void TypeAndPress(TfrPasswForm& dialog, const QString& text, QPushButton* button)
 {
-    dialog.E1->insert(text);
+    Named<QLineEdit>(&dialog, "E1")->insert(text);
     button->click();
 }
 
@@ -48,17 +51,17 @@ TEST(PasswordDialog, ControlsAndTexts)
     TfrPasswForm dialog;
     EXPECT_EQ(dialog.size(), QSize(249, 96));
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Пароль"));
-    EXPECT_EQ(dialog.L1->geometry(), QRect(4, 12, 241, 13));
-    EXPECT_EQ(dialog.L1->text(), QString::fromUtf8("Введите пароль для открытия отчета"));
-    EXPECT_EQ(dialog.L2->text(), QString::fromUtf8("Повторите пароль для проверки"));
-    EXPECT_TRUE(dialog.L2->isHidden());
-    EXPECT_EQ(dialog.E1->pos(), QPoint(4, 32));
-    EXPECT_EQ(dialog.E1->width(), 241);
-    EXPECT_EQ(dialog.OK->geometry(), QRect(100, 68, 69, 21));
-    EXPECT_EQ(dialog.OK->text(), QString::fromUtf8("ОК"));
-    EXPECT_TRUE(dialog.OK->isDefault());
-    EXPECT_EQ(dialog.Cancel->geometry(), QRect(176, 68, 69, 21));
-    EXPECT_EQ(dialog.Cancel->text(), QString::fromUtf8("Отмена"));
+    EXPECT_EQ(Named<QLabel>(&dialog, "L1")->geometry(), QRect(4, 12, 241, 13));
+    EXPECT_EQ(Named<QLabel>(&dialog, "L1")->text(), QString::fromUtf8("Введите пароль для открытия отчета"));
+    EXPECT_EQ(Named<QLabel>(&dialog, "L2")->text(), QString::fromUtf8("Повторите пароль для проверки"));
+    EXPECT_TRUE(Named<QLabel>(&dialog, "L2")->isHidden());
+    EXPECT_EQ(Named<QLineEdit>(&dialog, "E1")->pos(), QPoint(4, 32));
+    EXPECT_EQ(Named<QLineEdit>(&dialog, "E1")->width(), 241);
+    EXPECT_EQ(Named<QPushButton>(&dialog, "OK")->geometry(), QRect(100, 68, 69, 21));
+    EXPECT_EQ(Named<QPushButton>(&dialog, "OK")->text(), QString::fromUtf8("ОК"));
+    EXPECT_TRUE(Named<QPushButton>(&dialog, "OK")->isDefault());
+    EXPECT_EQ(Named<QPushButton>(&dialog, "Cancel")->geometry(), QRect(176, 68, 69, 21));
+    EXPECT_EQ(Named<QPushButton>(&dialog, "Cancel")->text(), QString::fromUtf8("Отмена"));
 }
 
 TEST(PasswordDialog, MaskedEntryAndResults)
@@ -71,14 +74,15 @@ TEST(PasswordDialog, MaskedEntryAndResults)
     } cases[] = {
         {"OK",
          [](TfrPasswForm& d) {
-             EXPECT_EQ(d.focusWidget(), d.E1) << "the focus starts in the edit";
-             QTest::keyClicks(d.E1, QStringLiteral("ab1"));
-             EXPECT_EQ(d.E1->displayText(), QStringLiteral("***"));
-             QTest::keyClick(d.E1, Qt::Key_Return);
+             EXPECT_EQ(d.focusWidget(), Named<QLineEdit>(&d, "E1")) << "the focus starts in the edit";
+             QTest::keyClicks(Named<QLineEdit>(&d, "E1"), QStringLiteral("ab1"));
+             EXPECT_EQ(Named<QLineEdit>(&d, "E1")->displayText(), QStringLiteral("***"));
+             QTest::keyClick(Named<QLineEdit>(&d, "E1"), Qt::Key_Return);
          },
          TfrPasswForm::kOkResult},
-        {"Cancel", [](TfrPasswForm& d) { d.Cancel->click(); }, TfrPasswForm::kCancelResult},
-        {"Esc", [](TfrPasswForm& d) { QTest::keyClick(d.E1, Qt::Key_Escape); }, TfrPasswForm::kCancelResult},
+        {"Cancel", [](TfrPasswForm& d) { Named<QPushButton>(&d, "Cancel")->click(); }, TfrPasswForm::kCancelResult},
+        {"Esc", [](TfrPasswForm& d) { QTest::keyClick(Named<QLineEdit>(&d, "E1"), Qt::Key_Escape); },
+         TfrPasswForm::kCancelResult},
         {"closing", [](TfrPasswForm& d) { d.close(); }, TfrPasswForm::kCancelResult},
     };
     for (const auto& c : cases) {
@@ -118,7 +122,9 @@ TEST(PasswordDialog, AProtectedTemplateFromAFileIsKeptOnlyWithItsPassword)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        OnModalDialog([&c](TfrPasswForm& d) { TypeAndPress(d, QString::fromUtf8(c.typed), c.cancel ? d.Cancel : d.OK); });
+        OnModalDialog([&c](TfrPasswForm& d) {
+            TypeAndPress(d, QString::fromUtf8(c.typed), Named<QPushButton>(&d, c.cancel ? "Cancel" : "OK"));
+        });
         TfrReport report;
         FileStream file(path, FileStream::Mode::Read);
         EXPECT_EQ(report.LoadFromStream(file), c.kept);

@@ -9,6 +9,7 @@
 #include "report/export.h"
 #include "report/report_builder.h"
 #include "tests/report/page_fixture.h"
+#include "tests/viewer/preview_fixture.h"
 #include "viewer/pbox.h"
 #include "viewer/search_mark.h"
 #include "viewer/toolbar.h"
@@ -30,6 +31,9 @@
 #include <fstream>
 
 namespace {
+
+using preview_fixture::Named;
+using preview_fixture::ToolButton;
 
 constexpr int kRowPitch = 40; // text objects stand this far apart, the first at 20
 
@@ -97,9 +101,9 @@ protected:
     void AnswerSearch(const std::string& text, bool caseSensitive = false, bool fromStart = true)
     {
         form->RunSearchDialog = [=](TfrPreviewSearchForm& dialog) {
-            dialog.Edit1->setText(FromProgramText(text));
-            dialog.CB1->setChecked(caseSensitive);
-            (fromStart ? dialog.RB1 : dialog.RB2)->setChecked(true);
+            Named<QLineEdit>(&dialog, "Edit1")->setText(FromProgramText(text));
+            Named<QCheckBox>(&dialog, "CB1")->setChecked(caseSensitive);
+            Named<QRadioButton>(&dialog, fromStart ? "RB1" : "RB2")->setChecked(true);
             return TfrPreviewSearchForm::kOkResult;
         };
     }
@@ -164,7 +168,7 @@ TEST_F(PreviewCommands, F3GoesOnAfterTheHitAndLeavesAPageWhoseLastItemWasTheHit)
         EXPECT_EQ(form->CurrentPage, step.page);
         EXPECT_EQ(HitRow(), step.row);
     }
-    EXPECT_EQ(form->Label1->text(), FromProgramText("\xD1\xF2\xF0.") + QStringLiteral(" 3/3"));
+    EXPECT_EQ(form->PageNumberLabel()->text(), FromProgramText("\xD1\xF2\xF0.") + QStringLiteral(" 3/3"));
 
     form->SearchText.clear();
     EXPECT_TRUE(press()) << "F3 is taken without a search text too";
@@ -215,15 +219,15 @@ TEST_F(PreviewCommands, TheHitIsScrolledIntoViewAndItsBoundsShowInvertedUntilThe
     const QRect mark = form->SearchMark->geometry();
     EXPECT_EQ(mark, QRect(r.Left + f.Left + form->ViewOffsetX, r.Top + f.Top + form->ViewOffsetY, f.Right - f.Left,
                           f.Bottom - f.Top + 1));
-    EXPECT_GT(form->VScrollBar->value(), 0) << "row 25 lies below the first screen";
-    EXPECT_TRUE(form->PBox->rect().contains(mark));
+    EXPECT_GT(form->VerticalScrollBar()->value(), 0) << "row 25 lies below the first screen";
+    EXPECT_TRUE(form->PageCanvas()->rect().contains(mark));
 
     // What the window shows, taken from its backing store: repainting the canvas would end the marking.
     const auto shown = [this] {
         QApplication::processEvents();
-        const QPoint at = form->PBox->mapTo(form.get(), QPoint(0, 0));
+        const QPoint at = form->PageCanvas()->mapTo(form.get(), QPoint(0, 0));
         return form->screen()
-            ->grabWindow(form->winId(), at.x(), at.y(), form->PBox->width(), form->PBox->height())
+            ->grabWindow(form->winId(), at.x(), at.y(), form->PageCanvas()->width(), form->PageCanvas()->height())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
@@ -242,7 +246,7 @@ TEST_F(PreviewCommands, TheHitIsScrolledIntoViewAndItsBoundsShowInvertedUntilThe
     EXPECT_FALSE(form->SearchMark->isVisible()) << "a new search takes the old marking away";
     form->FindBtnClick();
     ASSERT_TRUE(form->SearchMark->isVisible());
-    form->VScrollBar->setValue(form->VScrollBar->value() - 30);
+    form->VerticalScrollBar()->setValue(form->VerticalScrollBar()->value() - 30);
     QApplication::processEvents();
     EXPECT_FALSE(form->SearchMark->isVisible()) << "scrolling paints anew";
 }
@@ -364,10 +368,10 @@ TEST_F(PreviewCommands, HelpModeAsksForTheContextOfTheControlClickedNext)
         QWidget* control;
         std::vector<int> contexts;
     } cases[] = {
-        {form->Label1, {206}},
-        {form->HelpBtn, {}},
-        {form->ZoomBtn, {200}},
-        {form->PBox, {207}},
+        {form->PageNumberLabel(), {206}},
+        {ToolButton(*form, "HelpBtn"), {}},
+        {ToolButton(*form, "ZoomBtn"), {200}},
+        {form->PageCanvas(), {207}},
     };
     for (const auto& c : cases) {
         contexts.clear();
@@ -381,7 +385,7 @@ TEST_F(PreviewCommands, HelpModeAsksForTheContextOfTheControlClickedNext)
         EXPECT_EQ(contexts, c.contexts);
     }
     contexts.clear();
-    clickIn(form->Label1);
+    clickIn(form->PageNumberLabel());
     EXPECT_TRUE(contexts.empty()) << "outside help mode a click is just a click";
     EXPECT_FALSE(HelpContextText(201).isEmpty());
     EXPECT_TRUE(HelpContextText(206).isEmpty());
@@ -429,7 +433,7 @@ TEST_F(PreviewCommands, PageSetupRoundsTheMarginsAndRebuildsFromTheTemplate)
 
     // Pages read from a file have no template to be rebuilt from.
     form->ConfigureToolbar();
-    EXPECT_FALSE(form->PageSetupBtn->isEnabled());
+    EXPECT_FALSE(ToolButton(*form, "PageSetupBtn")->isEnabled());
     form->PageSetupBtnClick();
     EXPECT_EQ(dialogs, 0);
     auto builder = std::make_unique<RebuildingBuilder>();
@@ -437,7 +441,7 @@ TEST_F(PreviewCommands, PageSetupRoundsTheMarginsAndRebuildsFromTheTemplate)
     engine.ReportBuilder = std::move(builder);
     report.BuiltFromTemplate = true;
     form->ConfigureToolbar();
-    EXPECT_TRUE(form->PageSetupBtn->isEnabled());
+    EXPECT_TRUE(ToolButton(*form, "PageSetupBtn")->isEnabled());
 
     form->PageSetupBtnClick();
     ASSERT_EQ(dialogs, 1);
@@ -481,17 +485,18 @@ TEST(PreviewSearchForm, ControlsCaptionsAndTheTextSelectedOnShowing)
     TfrPreviewSearchForm dialog;
     EXPECT_EQ(dialog.size(), QSize(262, 158));
     EXPECT_EQ(dialog.windowTitle(), FromProgramText("\xCF\xEE\xE8\xF1\xEA"));
-    EXPECT_EQ(dialog.Edit1->geometry(), QRect(4, 24, 253, 21));
-    EXPECT_EQ(dialog.Button1->text(), FromProgramText("\xCE\xCA"));
-    EXPECT_EQ(dialog.RB2->text(), FromProgramText("&\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xFC"));
-    EXPECT_TRUE(dialog.RB1->isChecked());
-    EXPECT_TRUE(dialog.Button1->isDefault());
-    EXPECT_EQ(dialog.Label1->buddy(), dialog.Edit1);
-    EXPECT_EQ(dialog.Edit1->property("HelpContext").toInt(), 98);
-    dialog.Edit1->setText(QStringLiteral("last time"));
+    EXPECT_EQ(Named<QLineEdit>(&dialog, "Edit1")->geometry(), QRect(4, 24, 253, 21));
+    EXPECT_EQ(Named<QPushButton>(&dialog, "Button1")->text(), FromProgramText("\xCE\xCA"));
+    EXPECT_EQ(Named<QRadioButton>(&dialog, "RB2")->text(),
+              FromProgramText("&\xCF\xF0\xEE\xE4\xEE\xEB\xE6\xE8\xF2\xFC"));
+    EXPECT_TRUE(Named<QRadioButton>(&dialog, "RB1")->isChecked());
+    EXPECT_TRUE(Named<QPushButton>(&dialog, "Button1")->isDefault());
+    EXPECT_EQ(Named<QLabel>(&dialog, "Label1")->buddy(), Named<QLineEdit>(&dialog, "Edit1"));
+    EXPECT_EQ(Named<QLineEdit>(&dialog, "Edit1")->property("HelpContext").toInt(), 98);
+    Named<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("last time"));
     dialog.show();
-    EXPECT_EQ(dialog.Edit1->selectedText(), QStringLiteral("last time"));
-    QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+    EXPECT_EQ(Named<QLineEdit>(&dialog, "Edit1")->selectedText(), QStringLiteral("last time"));
+    QTest::mouseClick(Named<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), TfrPreviewSearchForm::kCancelResult);
 }
 
@@ -504,14 +509,14 @@ TEST_F(PreviewCommands, TheToolbarLoadsFindsMarksAndSavesACopyThatReadsBackByteF
     AnswerSearch("WORD");
     form->RunSaveDialog = [this](QWidget*, const std::vector<TfrFileType>&, int&) { return Path("copy.frp"); };
 
-    QTest::mouseClick(form->LoadBtn, Qt::LeftButton);
+    QTest::mouseClick(ToolButton(*form, "LoadBtn"), Qt::LeftButton);
     ASSERT_TRUE(form->HasPages());
     EXPECT_EQ(form->Pages->Count(), 2);
-    QTest::mouseClick(form->FindBtn, Qt::LeftButton);
+    QTest::mouseClick(ToolButton(*form, "FindBtn"), Qt::LeftButton);
     EXPECT_EQ(HitRow(), 1);
     ASSERT_NE(form->SearchMark, nullptr);
     EXPECT_TRUE(form->SearchMark->isVisible());
-    QTest::mouseClick(form->SaveBtn, Qt::LeftButton);
+    QTest::mouseClick(ToolButton(*form, "SaveBtn"), Qt::LeftButton);
     EXPECT_EQ(ReadBytes(Path("copy.frp")), original);
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // Prepared-report files for the preview's tests: pages of custom paper whose object streams hold only
-// their version byte, so they show as blank sheets.
+// their version byte, so they show as blank sheets; and the preview window's parts by their names.
 #include "platform/stream.h"
 #include "report/prepared_pages.h"
+#include "tests/viewer/named_part.h"
+#include "viewer/preview_form.h"
+#include "viewer/toolbar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QSize>
 #include <QWheelEvent>
@@ -81,6 +85,18 @@ inline void Wheel(QWidget* target, int delta)
     QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
+}
+
+// A toolbar button of the preview window by its form name (ZoomBtn, PrintBtn...).
+inline TfrTBButton* ToolButton(const TfrPreviewForm& form, const char* name)
+{
+    return Named<TfrTBButton>(form.Toolbar(), name);
+}
+
+// An item of the preview window's zoom menu by its form name (N501, N1...).
+inline QAction* ZoomItem(const TfrPreviewForm& form, const char* name)
+{
+    return Named<QAction>(form.ZoomMenu(), name);
 }
 
 } // namespace preview_fixture

@@ -20,7 +20,10 @@
 
 namespace {
 
+using preview_fixture::Named;
 using preview_fixture::PreparedFile;
+using preview_fixture::ToolButton;
+using preview_fixture::ZoomItem;
 
 class PreviewFormTest : public ::testing::Test {
 protected:
@@ -45,12 +48,12 @@ protected:
         form->TakePages(&report);
         form->ConfigureToolbar();
         form->Init(true);
-        ASSERT_EQ(form->PBox->size(), canvas);
+        ASSERT_EQ(form->PageCanvas()->size(), canvas);
     }
 
     TfrPreparedPage& Page(int index) { return form->Pages->Items(index); }
-    QScrollBar& V() { return *form->VScrollBar; }
-    QScrollBar& H() { return *form->HScrollBar; }
+    QScrollBar& V() { return *form->VerticalScrollBar(); }
+    QScrollBar& H() { return *form->HorizontalScrollBar(); }
 
     TfrGlobals engine;
     TfrReport report;
@@ -108,7 +111,8 @@ TEST_F(PreviewFormTest, LaysPagesOutByZoomModeInRowsAndSetsScrollRanges)
         form.reset();
         Open(c.pages, c.canvas, c.fit, c.zoom);
         EXPECT_DOUBLE_EQ(form->Zoom, c.expectedZoom);
-        EXPECT_EQ(form->ZoomBtn->text(), QString::number(qRound(c.expectedZoom * 100)) + QLatin1Char('%'));
+        EXPECT_EQ(ToolButton(*form, "ZoomBtn")->text(),
+                  QString::number(qRound(c.expectedZoom * 100)) + QLatin1Char('%'));
         for (int i = 0; i < static_cast<int>(c.rects.size()); ++i)
             EXPECT_EQ(Page(i).ScreenRect, c.rects[static_cast<std::size_t>(i)]) << "page " << i + 1;
         EXPECT_EQ(H().maximum(), c.hMax);
@@ -138,7 +142,7 @@ TEST_F(PreviewFormTest, CurrentPageFollowsTheLineElevenPixelsBelowTheTop)
         SCOPED_TRACE(step.why);
         V().setValue(step.position);
         EXPECT_EQ(form->CurrentPage, step.page);
-        EXPECT_EQ(form->Label1->text(), PageLabel(step.page, 3));
+        EXPECT_EQ(form->PageNumberLabel()->text(), PageLabel(step.page, 3));
         EXPECT_EQ(form->ViewOffsetY, -step.position);
     }
     H().setValue(5);
@@ -192,14 +196,14 @@ TEST_F(PreviewFormTest, KeyMap)
 TEST_F(PreviewFormTest, KeysReachTheMapFromTheFocusedPageAreaAndSpaceOpensTheZoomMenu)
 {
     Open(std::vector<QSize>(3, QSize(600, 800)), QSize(400, 300));
-    QTest::keyClick(form->ScrollBox1, Qt::Key_Down);
+    QTest::keyClick(Named(form->PageArea(), "ScrollBox1"), Qt::Key_Down);
     EXPECT_EQ(V().value(), 10);
-    QTest::keyClick(form->ScrollBox1, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(Named(form->PageArea(), "ScrollBox1"), Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(form->CurrentPage, 3);
-    EXPECT_EQ(form->Label1->text(), PageLabel(3, 3));
+    EXPECT_EQ(form->PageNumberLabel()->text(), PageLabel(3, 3));
     QTest::keyClick(form.get(), Qt::Key_Space);
-    EXPECT_TRUE(form->ProcMenu->isVisible());
-    form->ProcMenu->hide();
+    EXPECT_TRUE(form->ZoomMenu()->isVisible());
+    form->ZoomMenu()->hide();
 }
 
 TEST_F(PreviewFormTest, NoKeyIsTakenWithoutPages)
@@ -207,7 +211,7 @@ TEST_F(PreviewFormTest, NoKeyIsTakenWithoutPages)
     Open({}, QSize(400, 300));
     EXPECT_FALSE(form->FormKeyDown(Qt::Key_Down, Qt::NoModifier));
     EXPECT_FALSE(form->FormKeyDown(Qt::Key_X, Qt::ControlModifier));
-    EXPECT_EQ(form->Label1->text(), QString());
+    EXPECT_EQ(form->PageNumberLabel()->text(), QString());
     EXPECT_FALSE(V().isEnabled());
 }
 
@@ -219,30 +223,30 @@ TEST_F(PreviewFormTest, WheelOverThePageAreaScrollsTenPixelsANotchAndAddsUpParti
         int v;
     } steps[] = {{-120, 10}, {-240, 30}, {120, 20}, {-40, 20}, {-40, 20}, {-40, 30}, {60, 30}, {-60, 30}};
     for (const auto& step : steps) {
-        preview_fixture::Wheel(form->PBox, step.delta);
+        preview_fixture::Wheel(form->PageCanvas(), step.delta);
         EXPECT_EQ(V().value(), step.v) << "after " << step.delta;
     }
-    preview_fixture::Wheel(form->Label1, -120);
+    preview_fixture::Wheel(form->PageNumberLabel(), -120);
     EXPECT_EQ(V().value(), 30) << "the bottom strip lies outside the scroll box";
 }
 
 TEST_F(PreviewFormTest, PressOnAPageMakesItCurrentAndDraggingScrolls)
 {
     Open(std::vector<QSize>(3, QSize(600, 800)), QSize(400, 300));
-    QTest::mousePress(form->PBox, Qt::LeftButton, {}, QPoint(100, 100));
-    EXPECT_TRUE(form->PBox->Dragging);
-    QTest::mouseMove(form->PBox, QPoint(90, 60));
+    QTest::mousePress(form->PageCanvas(), Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_TRUE(form->PageCanvas()->Dragging);
+    QTest::mouseMove(form->PageCanvas(), QPoint(90, 60));
     EXPECT_EQ(V().value(), 40);
     EXPECT_EQ(H().value(), 10);
-    QTest::mouseRelease(form->PBox, Qt::LeftButton, {}, QPoint(90, 60));
-    EXPECT_FALSE(form->PBox->Dragging);
+    QTest::mouseRelease(form->PageCanvas(), Qt::LeftButton, {}, QPoint(90, 60));
+    EXPECT_FALSE(form->PageCanvas()->Dragging);
 
     // Page 2 starts at 820, 780 below the view's top now.
-    QTest::mousePress(form->PBox, Qt::LeftButton, {}, QPoint(100, 790));
-    QTest::mouseRelease(form->PBox, Qt::LeftButton, {}, QPoint(100, 790));
-    EXPECT_EQ(form->PBox->ClickedPage, 2);
+    QTest::mousePress(form->PageCanvas(), Qt::LeftButton, {}, QPoint(100, 790));
+    QTest::mouseRelease(form->PageCanvas(), Qt::LeftButton, {}, QPoint(100, 790));
+    EXPECT_EQ(form->PageCanvas()->ClickedPage, 2);
     EXPECT_EQ(form->CurrentPage, 2);
-    EXPECT_EQ(form->Label1->text(), PageLabel(2, 3));
+    EXPECT_EQ(form->PageNumberLabel()->text(), PageLabel(2, 3));
 }
 
 TEST_F(PreviewFormTest, PressOnTheGreyGroundDragsWithoutChangingThePage)
@@ -250,12 +254,12 @@ TEST_F(PreviewFormTest, PressOnTheGreyGroundDragsWithoutChangingThePage)
     Open(std::vector<QSize>(3, QSize(200, 400)), QSize(400, 300));
     // One centred column at x 100-300: x = 50 is beside the pages.
     form->CurrentPage = 2;
-    QTest::mousePress(form->PBox, Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_EQ(form->PBox->ClickedPage, 0);
-    EXPECT_TRUE(form->PBox->Dragging);
+    QTest::mousePress(form->PageCanvas(), Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(form->PageCanvas()->ClickedPage, 0);
+    EXPECT_TRUE(form->PageCanvas()->Dragging);
     EXPECT_EQ(form->CurrentPage, 2);
-    EXPECT_EQ(form->Label1->text(), PageLabel(2, 3));
-    QTest::mouseRelease(form->PBox, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(form->PageNumberLabel()->text(), PageLabel(2, 3));
+    QTest::mouseRelease(form->PageCanvas(), Qt::LeftButton, {}, QPoint(50, 50));
     form->PgDownClick();
     EXPECT_EQ(form->CurrentPage, 3);
 }
@@ -264,27 +268,27 @@ TEST_F(PreviewFormTest, DoubleClickMakesThePageUnderItCurrent)
 {
     Open(std::vector<QSize>(3, QSize(200, 100)), QSize(400, 300));
     // Page 3 lies at 230-330. The first click's press finds the page; the double-click confirms it.
-    QTest::mouseClick(form->PBox, Qt::LeftButton, {}, QPoint(150, 250));
+    QTest::mouseClick(form->PageCanvas(), Qt::LeftButton, {}, QPoint(150, 250));
     form->CurrentPage = 1;
-    QTest::mouseDClick(form->PBox, Qt::LeftButton, {}, QPoint(150, 250));
+    QTest::mouseDClick(form->PageCanvas(), Qt::LeftButton, {}, QPoint(150, 250));
     EXPECT_EQ(form->CurrentPage, 3);
-    EXPECT_FALSE(form->PBox->Dragging);
+    EXPECT_FALSE(form->PageCanvas()->Dragging);
 }
 
 TEST_F(PreviewFormTest, RightClickOpensTheZoomMenuAndAPickedZoomIsShared)
 {
     Open(std::vector<QSize>(2, QSize(300, 400)), QSize(620, 400));
-    QTest::mousePress(form->PBox, Qt::RightButton, {}, QPoint(50, 50));
-    EXPECT_TRUE(form->ProcMenu->isVisible());
-    form->ProcMenu->hide();
+    QTest::mousePress(form->PageCanvas(), Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_TRUE(form->ZoomMenu()->isVisible());
+    form->ZoomMenu()->hide();
 
-    form->N501->trigger();
+    ZoomItem(*form, "N501")->trigger();
     EXPECT_DOUBLE_EQ(form->Zoom, 0.5);
-    EXPECT_TRUE(form->N501->isChecked());
+    EXPECT_TRUE(ZoomItem(*form, "N501")->isChecked());
     EXPECT_EQ(Page(0).ScreenRect, (TRect{10, 10, 160, 210}));
     EXPECT_DOUBLE_EQ(Engine().SharedZoom, 0.5);
 
-    form->N1->trigger();
+    ZoomItem(*form, "N1")->trigger();
     EXPECT_EQ(form->Fit, pvPageWidth);
     EXPECT_DOUBLE_EQ(form->Zoom, 2.0);
     EXPECT_EQ(Engine().SharedFit, pvPageWidth);
@@ -296,7 +300,7 @@ TEST_F(PreviewFormTest, RightClickOpensTheZoomMenuAndAPickedZoomIsShared)
     next.TakePages(&second);
     next.Init(true);
     EXPECT_EQ(next.Fit, pvPageWidth);
-    EXPECT_TRUE(next.N1->isChecked());
+    EXPECT_TRUE(ZoomItem(next, "N1")->isChecked());
 }
 
 TEST_F(PreviewFormTest, InitialZoomOfTheReportSetsTheSharedFit)
@@ -318,7 +322,7 @@ TEST_F(PreviewFormTest, PaintsFramedPagesWithShadowsOnGreyAndMarksOnlyVisiblePag
 {
     Open(std::vector<QSize>(3, QSize(200, 100)), QSize(400, 300));
     // Pages at (100, 10)-(300, 110), (100, 120)-(300, 220), (100, 230)-(300, 330).
-    const QImage image = form->PBox->grab().toImage();
+    const QImage image = form->PageCanvas()->grab().toImage();
     const struct {
         QPoint at;
         QRgb colour;
@@ -344,13 +348,13 @@ TEST_F(PreviewFormTest, PagesAreShownExactlyWhileOnTheCanvasHoweverTallItIs)
 {
     // Pages at 10-1010, 1020-2020 and 2030-3030 on a canvas 2400 high.
     Open(std::vector<QSize>(3, QSize(300, 1000)), QSize(400, 2400));
-    form->PBox->grab();
+    form->PageCanvas()->grab();
     EXPECT_EQ(Page(2).Shown, 1);
 
     form.reset();
     Open(std::vector<QSize>(3, QSize(600, 800)), QSize(400, 300));
     V().setValue(1620);
-    form->PBox->grab();
+    form->PageCanvas()->grab();
     EXPECT_EQ(Page(0).Shown, 0);
     EXPECT_EQ(Page(1).Shown, 0);
     EXPECT_EQ(Page(2).Shown, 1);
@@ -363,7 +367,7 @@ TEST_F(PreviewFormTest, PagesAreShownExactlyWhileOnTheCanvasHoweverTallItIs)
 TEST_F(PreviewFormTest, WithoutPagesTheCanvasShowsTheButtonFace)
 {
     Open({}, QSize(200, 100));
-    const QImage image = form->PBox->grab().toImage();
+    const QImage image = form->PageCanvas()->grab().toImage();
     EXPECT_EQ(image.pixel(50, 50), ToQColor(clBtnFace).rgb());
 }
 
@@ -372,15 +376,15 @@ TEST_F(PreviewFormTest, ToolbarFollowsThePreviewButtons)
     using namespace preview_button;
     report.PreviewButtons = pbPrint | pbHelp;
     Open({{300, 400}}, QSize(400, 300));
-    EXPECT_TRUE(form->ZoomBtn->isHidden());
-    EXPECT_TRUE(form->frTBSeparator1->isHidden());
-    EXPECT_TRUE(form->LoadBtn->isHidden());
-    EXPECT_FALSE(form->PrintBtn->isHidden());
-    EXPECT_FALSE(form->HelpBtn->isHidden());
-    EXPECT_FALSE(form->frTBSeparator3->isHidden()) << "shown with help";
-    EXPECT_TRUE(form->PageSetupBtn->isHidden());
-    EXPECT_FALSE(form->PrintBtn->isEnabled()) << "no printer installed";
-    EXPECT_FALSE(form->N5->isVisible());
+    EXPECT_TRUE(ToolButton(*form, "ZoomBtn")->isHidden());
+    EXPECT_TRUE(Named<TfrTBSeparator>(form->Toolbar(), "frTBSeparator1")->isHidden());
+    EXPECT_TRUE(ToolButton(*form, "LoadBtn")->isHidden());
+    EXPECT_FALSE(ToolButton(*form, "PrintBtn")->isHidden());
+    EXPECT_FALSE(ToolButton(*form, "HelpBtn")->isHidden());
+    EXPECT_FALSE(Named<TfrTBSeparator>(form->Toolbar(), "frTBSeparator3")->isHidden()) << "shown with help";
+    EXPECT_TRUE(ToolButton(*form, "PageSetupBtn")->isHidden());
+    EXPECT_FALSE(ToolButton(*form, "PrintBtn")->isEnabled()) << "no printer installed";
+    EXPECT_FALSE(ZoomItem(*form, "N5")->isVisible());
 }
 
 TEST_F(PreviewFormTest, PageButtonsMoveBetweenPagesWithinTheirRange)
@@ -415,11 +419,11 @@ TEST_F(PreviewFormTest, StandAloneWindowShowsThePagesAndSavesItsPlacementWhenClo
     window->ShowPreview(&report);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isMaximized()) << "first run: as the form resource says";
-    EXPECT_EQ(window->N1->text(), QStringLiteral("По ширине страницы"));
-    EXPECT_EQ(window->ExitBtn->toolTip(), QStringLiteral("Выход"));
-    EXPECT_FALSE(window->HelpBtn->isHidden()) << "help and exit show in a window of its own";
-    EXPECT_FALSE(window->ExitBtn->isHidden());
-    EXPECT_EQ(window->Label1->text(), PageLabel(1, 2));
+    EXPECT_EQ(ZoomItem(*window, "N1")->text(), QStringLiteral("По ширине страницы"));
+    EXPECT_EQ(ToolButton(*window, "ExitBtn")->toolTip(), QStringLiteral("Выход"));
+    EXPECT_FALSE(ToolButton(*window, "HelpBtn")->isHidden()) << "help and exit show in a window of its own";
+    EXPECT_FALSE(ToolButton(*window, "ExitBtn")->isHidden());
+    EXPECT_EQ(window->PageNumberLabel()->text(), PageLabel(1, 2));
     EXPECT_EQ(report.PreparedPages->Count(), 0);
 
     window->setWindowState(Qt::WindowNoState);

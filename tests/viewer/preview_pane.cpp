@@ -20,7 +20,10 @@
 
 namespace {
 
+using preview_fixture::Named;
 using preview_fixture::PreparedFile;
+using preview_fixture::ToolButton;
+using preview_fixture::ZoomItem;
 
 std::unique_ptr<PrinterSystem> OnePrinter()
 {
@@ -80,17 +83,17 @@ TEST_F(PreviewPaneTest, AttachingTakesThePagesIntoThePageAreaAndFiresPageChanged
 
     EXPECT_EQ(Hosted().Pages.get(), pages);
     EXPECT_EQ(first.PreparedPages->Count(), 0) << "the report keeps an empty list";
-    EXPECT_EQ(Hosted().PreviewPanel->parentWidget(), pane);
-    EXPECT_TRUE(Hosted().PreviewPanel->isVisible());
+    EXPECT_EQ(Hosted().PageArea()->parentWidget(), pane);
+    EXPECT_TRUE(Hosted().PageArea()->isVisible());
     EXPECT_FALSE(Hosted().isVisible());
-    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/2"));
+    EXPECT_EQ(Hosted().PageNumberLabel()->text(), QStringLiteral("Стр. 1/2"));
     EXPECT_EQ(pane->CurrentPage(), 1);
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back(), 1);
 
     // The pane's inner size less the right and bottom strips.
-    EXPECT_EQ(Hosted().PBox->size(), pane->contentsRect().size() - QSize(16, 18));
-    EXPECT_EQ(Hosted().VScrollBar->maximum(), 820 - Hosted().PBox->height() + 10);
+    EXPECT_EQ(Hosted().PageCanvas()->size(), pane->contentsRect().size() - QSize(16, 18));
+    EXPECT_EQ(Hosted().VerticalScrollBar()->maximum(), 820 - Hosted().PageCanvas()->height() + 10);
 
     pane->ReturnPages();
     EXPECT_EQ(first.PreparedPages.get(), pages);
@@ -110,7 +113,7 @@ TEST_F(PreviewPaneTest, ASecondReportReplacesTheFirst)
     EXPECT_EQ(Hosted().Pages.get(), pages);
     EXPECT_EQ(Hosted().Report, &second);
     EXPECT_EQ(pane->CurrentPage(), 1);
-    EXPECT_EQ(Hosted().Label1->text(), QStringLiteral("Стр. 1/1"));
+    EXPECT_EQ(Hosted().PageNumberLabel()->text(), QStringLiteral("Стр. 1/1"));
     EXPECT_EQ(first.PreparedPages->Count(), 0);
 }
 
@@ -120,9 +123,9 @@ TEST_F(PreviewPaneTest, AnEmptyReportEmptiesThePane)
     pane->AttachReport(&first);
     pane->AttachReport(&second);
     EXPECT_FALSE(Hosted().HasPages());
-    EXPECT_EQ(Hosted().Label1->text(), QString());
-    EXPECT_FALSE(Hosted().VScrollBar->isEnabled());
-    const QImage image = Hosted().PBox->grab().toImage();
+    EXPECT_EQ(Hosted().PageNumberLabel()->text(), QString());
+    EXPECT_FALSE(Hosted().VerticalScrollBar()->isEnabled());
+    const QImage image = Hosted().PageCanvas()->grab().toImage();
     EXPECT_EQ(image.pixel(20, 20), ToQColor(clBtnFace).rgb());
 }
 
@@ -136,9 +139,10 @@ TEST_F(PreviewPaneTest, ScrollBarStylesShowAndHideTheStrips)
     pane->AttachReport(&first);
     for (const auto& s : styles) {
         pane->SetScrollBars(s.style);
-        EXPECT_EQ(Hosted().RPanel->isVisible(), s.right) << s.style;
-        EXPECT_EQ(Hosted().BPanel->isVisible(), s.bottom) << s.style;
-        EXPECT_EQ(Hosted().PBox->size(), pane->contentsRect().size() - QSize(s.right ? 16 : 0, s.bottom ? 18 : 0))
+        EXPECT_EQ(Named(Hosted().PageArea(), "RPanel")->isVisible(), s.right) << s.style;
+        EXPECT_EQ(Named(Hosted().PageArea(), "BPanel")->isVisible(), s.bottom) << s.style;
+        EXPECT_EQ(Hosted().PageCanvas()->size(),
+                  pane->contentsRect().size() - QSize(s.right ? 16 : 0, s.bottom ? 18 : 0))
             << s.style;
     }
 }
@@ -148,14 +152,14 @@ TEST_F(PreviewPaneTest, ToolbarMovesIntoThePaneWithoutHelpAndExit)
     Fill(first, {QSize(300, 400)});
     pane->AttachReport(&first);
     pane->SetShowToolbar(true);
-    EXPECT_EQ(Hosted().TPanel->parentWidget(), pane);
-    EXPECT_TRUE(Hosted().TPanel->isVisible());
-    EXPECT_LT(Hosted().TPanel->y(), Hosted().PreviewPanel->y());
-    EXPECT_FALSE(Hosted().ZoomBtn->isHidden());
-    EXPECT_TRUE(Hosted().HelpBtn->isHidden());
-    EXPECT_TRUE(Hosted().ExitBtn->isHidden());
+    EXPECT_EQ(Hosted().Toolbar()->parentWidget(), pane);
+    EXPECT_TRUE(Hosted().Toolbar()->isVisible());
+    EXPECT_LT(Hosted().Toolbar()->y(), Hosted().PageArea()->y());
+    EXPECT_FALSE(ToolButton(Hosted(), "ZoomBtn")->isHidden());
+    EXPECT_TRUE(ToolButton(Hosted(), "HelpBtn")->isHidden());
+    EXPECT_TRUE(ToolButton(Hosted(), "ExitBtn")->isHidden());
     pane->SetShowToolbar(false);
-    EXPECT_EQ(Hosted().TPanel->parentWidget(), &Hosted());
+    EXPECT_EQ(Hosted().Toolbar()->parentWidget(), &Hosted());
 }
 
 TEST_F(PreviewPaneTest, WheelAnywhereOverTheHoldingWindowScrollsThirtyPixelsANotch)
@@ -164,21 +168,21 @@ TEST_F(PreviewPaneTest, WheelAnywhereOverTheHoldingWindowScrollsThirtyPixelsANot
     pane->AttachReport(&first);
     EXPECT_EQ(Hosted().WheelFactor, 3);
     preview_fixture::Wheel(label, -120);
-    EXPECT_EQ(Hosted().VScrollBar->value(), 30);
-    preview_fixture::Wheel(Hosted().PBox, -120);
-    EXPECT_EQ(Hosted().VScrollBar->value(), 60);
-    preview_fixture::Wheel(Hosted().VScrollBar, 60);
-    preview_fixture::Wheel(Hosted().Label1, 60);
-    EXPECT_EQ(Hosted().VScrollBar->value(), 30) << "two half notches make one";
+    EXPECT_EQ(Hosted().VerticalScrollBar()->value(), 30);
+    preview_fixture::Wheel(Hosted().PageCanvas(), -120);
+    EXPECT_EQ(Hosted().VerticalScrollBar()->value(), 60);
+    preview_fixture::Wheel(Hosted().VerticalScrollBar(), 60);
+    preview_fixture::Wheel(Hosted().PageNumberLabel(), 60);
+    EXPECT_EQ(Hosted().VerticalScrollBar()->value(), 30) << "two half notches make one";
 }
 
 TEST_F(PreviewPaneTest, KeysDoNotReachTheKeyMapInAPane)
 {
     Fill(first, std::vector<QSize>(3, QSize(300, 400)));
     pane->AttachReport(&first);
-    QTest::keyClick(Hosted().ScrollBox1, Qt::Key_Down);
-    QTest::keyClick(Hosted().ScrollBox1, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(Hosted().VScrollBar->value(), 0);
+    QTest::keyClick(Named(Hosted().PageArea(), "ScrollBox1"), Qt::Key_Down);
+    QTest::keyClick(Named(Hosted().PageArea(), "ScrollBox1"), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(Hosted().VerticalScrollBar()->value(), 0);
     EXPECT_EQ(pane->CurrentPage(), 1);
 }
 
@@ -267,7 +271,7 @@ TEST_F(PreviewPanePrintTest, TheReportPrintsItsOwnPagesAndThePaneTakesThemBack)
         first.DefaultCollate = false;
         Fill(first, std::vector<QSize>(3, QSize(300, 400)));
         pane->AttachReport(&first);
-        Hosted().N501->trigger();
+        ZoomItem(Hosted(), "N501")->trigger();
         Hosted().PgDownClick();
         TfrEMFPages* pages = Hosted().Pages.get();
 
@@ -290,7 +294,7 @@ TEST_F(PreviewPanePrintTest, TheReportPrintsItsOwnPagesAndThePaneTakesThemBack)
         EXPECT_EQ(Hosted().Pages.get(), pages);
         EXPECT_EQ(pane->CurrentPage(), 2);
         EXPECT_DOUBLE_EQ(Hosted().Zoom, 0.5);
-        EXPECT_EQ(Hosted().VScrollBar->value(), pages->Items(1).ScreenRect.Top - 10);
+        EXPECT_EQ(Hosted().VerticalScrollBar()->value(), pages->Items(1).ScreenRect.Top - 10);
         engine.SharedZoom = 1.0;
     }
 }

@@ -9,7 +9,6 @@
 #include "report/printer.h"
 #include "report/report.h"
 #include "tests/viewer/preview_fixture.h"
-#include "viewer/preview_errors.h"
 #include "viewer/toolbar.h"
 
 #include <QCheckBox>
@@ -26,6 +25,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using preview_fixture::Named;
 
 std::unique_ptr<PrinterSystem> TwoPrinters()
 {
@@ -48,9 +49,10 @@ class PrintDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousBox = SetErrorBox([this](const QString& message) { errors.push_back(message); });
+        engine.ErrorBoxHandler = [this](const std::string& text, const std::string&) {
+            errors.push_back(FromProgramText(text));
+        };
     }
-    void TearDown() override { SetErrorBox(previousBox); }
 
     // Shows the dialog modally and lets act press its buttons.
     int Exec(TfrPrintForm& dialog, std::function<void()> act)
@@ -67,7 +69,6 @@ protected:
         return dialog;
     }
 
-    ErrorBoxFunction previousBox;
     std::vector<QString> errors;
     TfrGlobals engine{TwoPrinters()};
 };
@@ -78,42 +79,52 @@ TEST_F(PrintDialog, CaptionsAndTheInstalledPrinters)
 {
     TfrPrintForm dialog;
     const std::pair<QString, const char*> texts[] = {
-        {dialog.windowTitle(), "Печать"},       {dialog.GroupBox1->title(), "Принтер"},
-        {dialog.PropButton->text(), "Свойства..."}, {dialog.GroupBox3->title(), "Копии"},
-        {dialog.GroupBox2->title(), "Страницы"}, {dialog.RB1->text(), "&Все"},
-        {dialog.RB2->text(), "&Текущая"},        {dialog.RB3->text(), "&Номера:"},
-        {dialog.Label4->text(), "&Имя:"},        {dialog.Label1->text(), "Число &копий:"},
-        {dialog.Label3->text(), "&Разобрать по копиям"}, {dialog.Label5->text(), "Вывести на &печать:"},
-        {dialog.Button1->text(), "ОК"},          {dialog.Button2->text(), "Отмена"},
-        {dialog.CB2->itemText(0), "Все страницы диапазона"}, {dialog.CB2->itemText(1), "Нечетные страницы"},
-        {dialog.CB2->itemText(2), "Четные страницы"},
+        {dialog.windowTitle(), "Печать"},
+        {Named<QGroupBox>(&dialog, "GroupBox1")->title(), "Принтер"},
+        {Named<QPushButton>(&dialog, "PropButton")->text(), "Свойства..."},
+        {Named<QGroupBox>(&dialog, "GroupBox3")->title(), "Копии"},
+        {Named<QGroupBox>(&dialog, "GroupBox2")->title(), "Страницы"},
+        {Named<QRadioButton>(&dialog, "RB1")->text(), "&Все"},
+        {dialog.RB2->text(), "&Текущая"},
+        {Named<QRadioButton>(&dialog, "RB3")->text(), "&Номера:"},
+        {Named<QLabel>(&dialog, "Label4")->text(), "&Имя:"},
+        {Named<QLabel>(&dialog, "Label1")->text(), "Число &копий:"},
+        {Named<QLabel>(&dialog, "Label3")->text(), "&Разобрать по копиям"},
+        {Named<QLabel>(&dialog, "Label5")->text(), "Вывести на &печать:"},
+        {Named<QPushButton>(&dialog, "Button1")->text(), "ОК"},
+        {dialog.Button2->text(), "Отмена"},
+        {Named<QComboBox>(&dialog, "CB2")->itemText(0), "Все страницы диапазона"},
+        {Named<QComboBox>(&dialog, "CB2")->itemText(1), "Нечетные страницы"},
+        {Named<QComboBox>(&dialog, "CB2")->itemText(2), "Четные страницы"},
     };
     for (const auto& [shown, expected] : texts)
         EXPECT_EQ(Utf8(shown), expected);
-    EXPECT_TRUE(Utf8(dialog.Label2->text()).ends_with("Например, 1,3,5-12"));
+    EXPECT_TRUE(Utf8(Named<QLabel>(&dialog, "Label2")->text()).ends_with("Например, 1,3,5-12"));
     // The virtual printer is not offered.
-    ASSERT_EQ(dialog.CB1->count(), 2);
-    EXPECT_EQ(Utf8(dialog.CB1->itemText(0)), "Laser");
-    EXPECT_EQ(Utf8(dialog.CB1->itemText(1)), "Inkjet");
-    EXPECT_EQ(dialog.CB1->currentIndex(), 0);
-    EXPECT_EQ(dialog.CB2->currentIndex(), 0);
-    EXPECT_TRUE(dialog.RB1->isChecked());
-    EXPECT_TRUE(dialog.CollateCB->isChecked());
-    EXPECT_EQ(dialog.CB2->x(), dialog.Label5->x() + dialog.Label5->width() + 11);
+    ASSERT_EQ(Named<QComboBox>(&dialog, "CB1")->count(), 2);
+    EXPECT_EQ(Utf8(Named<QComboBox>(&dialog, "CB1")->itemText(0)), "Laser");
+    EXPECT_EQ(Utf8(Named<QComboBox>(&dialog, "CB1")->itemText(1)), "Inkjet");
+    EXPECT_EQ(Named<QComboBox>(&dialog, "CB1")->currentIndex(), 0);
+    EXPECT_EQ(Named<QComboBox>(&dialog, "CB2")->currentIndex(), 0);
+    EXPECT_TRUE(Named<QRadioButton>(&dialog, "RB1")->isChecked());
+    EXPECT_TRUE(Named<QCheckBox>(&dialog, "CollateCB")->isChecked());
+    const QLabel& pageSetLabel = *Named<QLabel>(&dialog, "Label5");
+    EXPECT_EQ(Named<QComboBox>(&dialog, "CB2")->x(), pageSetLabel.x() + pageSetLabel.width() + 11);
 }
 
 TEST_F(PrintDialog, TheCollateCaptionsAmpersandIsItsMnemonic)
 {
     TfrPrintForm dialog;
-    EXPECT_EQ(dialog.Label3->buddy(), dialog.CollateCB) << "a label without a buddy shows its \"&\" as it stands";
+    EXPECT_EQ(Named<QLabel>(&dialog, "Label3")->buddy(), Named<QCheckBox>(&dialog, "CollateCB"))
+        << "a label without a buddy shows its \"&\" as it stands";
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    ASSERT_TRUE(dialog.CollateCB->isChecked());
+    ASSERT_TRUE(Named<QCheckBox>(&dialog, "CollateCB")->isChecked());
     QTest::sendKeyEvent(QTest::Click, &dialog, static_cast<Qt::Key>(QChar(u'Р').unicode()), QStringLiteral("р"),
                         Qt::AltModifier);
     // The mnemonic clicks the box the way a mouse would, which takes a moment.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.CollateCB->isChecked(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Named<QCheckBox>(&dialog, "CollateCB")->isChecked(); }));
 }
 
 TEST_F(PrintDialog, SpinButtonsKeepCopiesAWholeNumberFromOne)
@@ -132,9 +143,9 @@ TEST_F(PrintDialog, SpinButtonsKeepCopiesAWholeNumberFromOne)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text) + (row.up ? " up" : " down"));
         errors.clear();
-        dialog.E1->setText(QString::fromLatin1(row.text));
-        (row.up ? dialog.frSpeedButton1 : dialog.frSpeedButton2)->click();
-        EXPECT_EQ(Utf8(dialog.E1->text()), row.after);
+        Named<QLineEdit>(&dialog, "E1")->setText(QString::fromLatin1(row.text));
+        Named<TfrSpeedButton>(&dialog, row.up ? "frSpeedButton1" : "frSpeedButton2")->click();
+        EXPECT_EQ(Utf8(Named<QLineEdit>(&dialog, "E1")->text()), row.after);
         EXPECT_EQ(errors.size(), row.error ? 1u : 0u);
     }
 }
@@ -145,8 +156,8 @@ TEST_F(PrintDialog, OkWantsAWholeNumberOfCopiesFromOne)
         SCOPED_TRACE(copies);
         auto dialog = FivePages();
         errors.clear();
-        dialog->E1->setText(QString::fromLatin1(copies));
-        dialog->Button1->click();
+        Named<QLineEdit>(dialog.get(), "E1")->setText(QString::fromLatin1(copies));
+        Named<QPushButton>(dialog.get(), "Button1")->click();
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(Utf8(errors[0]), "Неверное число копий «" + std::string(copies) + "»: нужно целое число от 1.");
         EXPECT_EQ(dialog->result(), 0) << "the dialog stays";
@@ -154,7 +165,7 @@ TEST_F(PrintDialog, OkWantsAWholeNumberOfCopiesFromOne)
     auto shown = FivePages();
     TfrPrintForm& dialog = *shown;
     dialog.SetDefaults(3, false);
-    EXPECT_EQ(Exec(dialog, [&] { dialog.Button1->click(); }), TfrPrintForm::kOkResult);
+    EXPECT_EQ(Exec(dialog, [&] { Named<QPushButton>(&dialog, "Button1")->click(); }), TfrPrintForm::kOkResult);
     const TfrPrintChoice choice = dialog.Choice();
     EXPECT_EQ(choice.Copies, 3);
     EXPECT_FALSE(choice.Collate);
@@ -169,7 +180,7 @@ TEST_F(PrintDialog, CancelGivesBackThePrinterAndOkKeepsTheChosenOne)
         int result;
         std::int32_t printerAfter;
     } rows[] = {
-        {"OK", [](TfrPrintForm& d) { d.Button1->click(); }, TfrPrintForm::kOkResult, 1},
+        {"OK", [](TfrPrintForm& d) { Named<QPushButton>(&d, "Button1")->click(); }, TfrPrintForm::kOkResult, 1},
         {"Cancel", [](TfrPrintForm& d) { d.Button2->click(); }, TfrPrintForm::kCancelResult, 0},
         {"Esc", [](TfrPrintForm& d) { QTest::keyClick(&d, Qt::Key_Escape); }, 0, 0},
     };
@@ -179,8 +190,8 @@ TEST_F(PrintDialog, CancelGivesBackThePrinterAndOkKeepsTheChosenOne)
         auto shown = FivePages();
         TfrPrintForm& dialog = *shown;
         const int result = Exec(dialog, [&] {
-            dialog.CB1->setCurrentIndex(1);
-            emit dialog.CB1->activated(1);
+            Named<QComboBox>(&dialog, "CB1")->setCurrentIndex(1);
+            emit Named<QComboBox>(&dialog, "CB1")->activated(1);
             // The choice applies at once, while the dialog is still open.
             EXPECT_EQ(printer.PrinterIndex, 1);
             row.close(dialog);
@@ -196,33 +207,34 @@ TEST_F(PrintDialog, PagesPageSetAndCollateAsChosen)
     TfrPrintForm& dialog = *shown;
     dialog.show();
     // Entering the list edit chooses the numbers; choosing them puts the focus in the edit.
-    dialog.E2->setFocus();
+    Named<QLineEdit>(&dialog, "E2")->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog.RB3->isChecked());
-    dialog.RB1->click();
-    dialog.RB3->click();
-    EXPECT_TRUE(dialog.E2->hasFocus());
+    EXPECT_TRUE(Named<QRadioButton>(&dialog, "RB3")->isChecked());
+    Named<QRadioButton>(&dialog, "RB1")->click();
+    Named<QRadioButton>(&dialog, "RB3")->click();
+    EXPECT_TRUE(Named<QLineEdit>(&dialog, "E2")->hasFocus());
 
-    dialog.E2->setText(QStringLiteral("1,3,5-12"));
-    dialog.CB2->setCurrentIndex(2);
+    Named<QLineEdit>(&dialog, "E2")->setText(QStringLiteral("1,3,5-12"));
+    Named<QComboBox>(&dialog, "CB2")->setCurrentIndex(2);
     TfrPrintChoice choice = dialog.Choice();
     EXPECT_EQ(choice.PageList, "1,3,5-12");
     EXPECT_EQ(choice.PageSet, parEven);
     dialog.RB2->click();
     EXPECT_EQ(dialog.Choice().PageList, "4");
-    dialog.RB1->click();
+    Named<QRadioButton>(&dialog, "RB1")->click();
     EXPECT_EQ(dialog.Choice().PageList, "");
 
     // The label acts for the box: a click toggles it, and a double-click (a second event) too.
-    QTest::mouseClick(dialog.Label3, Qt::LeftButton);
-    EXPECT_FALSE(dialog.CollateCB->isChecked());
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), dialog.Label3->mapToGlobal(QPointF(5, 5)),
+    QTest::mouseClick(Named<QLabel>(&dialog, "Label3"), Qt::LeftButton);
+    EXPECT_FALSE(Named<QCheckBox>(&dialog, "CollateCB")->isChecked());
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5),
+                            Named<QLabel>(&dialog, "Label3")->mapToGlobal(QPointF(5, 5)),
                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(dialog.Label3, &doubleClick);
-    EXPECT_TRUE(dialog.CollateCB->isChecked());
-    const QImage collated = dialog.PB1->grab().toImage();
-    dialog.CollateCB->toggle();
-    EXPECT_NE(dialog.PB1->grab().toImage(), collated) << "the picture follows the box";
+    QCoreApplication::sendEvent(Named<QLabel>(&dialog, "Label3"), &doubleClick);
+    EXPECT_TRUE(Named<QCheckBox>(&dialog, "CollateCB")->isChecked());
+    const QImage collated = Named<QWidget>(&dialog, "PB1")->grab().toImage();
+    Named<QCheckBox>(&dialog, "CollateCB")->toggle();
+    EXPECT_NE(Named<QWidget>(&dialog, "PB1")->grab().toImage(), collated) << "the picture follows the box";
 }
 
 TEST_F(PrintDialog, OkWantsAPageChoiceThatSelectsAPage)
@@ -230,34 +242,34 @@ TEST_F(PrintDialog, OkWantsAPageChoiceThatSelectsAPage)
     const std::string none = "Не выбрано ни одной страницы для печати (страниц в отчете: 5).";
     const std::string badList = "\nВведите номера и/или диапазоны страниц, разделенные запятыми. Например, 1,3,5-12";
     const struct {
-        QRadioButton* TfrPrintForm::*choice;
+        const char* choice;
         const char* list;
         TfrPageParity pageSet;
         std::int32_t pageCount;
         std::string error; // empty: OK closes the dialog
     } rows[] = {
-        {&TfrPrintForm::RB3, "1,3", parAll, 5, ""},
-        {&TfrPrintForm::RB3, "4-", parEven, 5, ""},
-        {&TfrPrintForm::RB3, "20-30", parAll, 5, none},
-        {&TfrPrintForm::RB3, "3-1", parAll, 5, none},
-        {&TfrPrintForm::RB3, "2", parOdd, 5, none},
-        {&TfrPrintForm::RB3, "1,,3", parAll, 5, "Неверный список страниц «1,,3»." + badList},
-        {&TfrPrintForm::RB3, "abc", parAll, 5, "Неверный список страниц «abc»." + badList},
-        {&TfrPrintForm::RB3, "99999999999", parAll, 5, "Неверный список страниц «99999999999»." + badList},
-        {&TfrPrintForm::RB2, "", parEven, 5, ""},
-        {&TfrPrintForm::RB2, "", parOdd, 5, none},
-        {&TfrPrintForm::RB1, "", parEven, 1, "Не выбрано ни одной страницы для печати (страниц в отчете: 1)."},
-        {&TfrPrintForm::RB1, "", parAll, 0, "В отчете нет страниц для печати."},
+        {"RB3", "1,3", parAll, 5, ""},
+        {"RB3", "4-", parEven, 5, ""},
+        {"RB3", "20-30", parAll, 5, none},
+        {"RB3", "3-1", parAll, 5, none},
+        {"RB3", "2", parOdd, 5, none},
+        {"RB3", "1,,3", parAll, 5, "Неверный список страниц «1,,3»." + badList},
+        {"RB3", "abc", parAll, 5, "Неверный список страниц «abc»." + badList},
+        {"RB3", "99999999999", parAll, 5, "Неверный список страниц «99999999999»." + badList},
+        {"RB2", "", parEven, 5, ""},
+        {"RB2", "", parOdd, 5, none},
+        {"RB1", "", parEven, 1, "Не выбрано ни одной страницы для печати (страниц в отчете: 1)."},
+        {"RB1", "", parAll, 0, "В отчете нет страниц для печати."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.list) + " of " + std::to_string(row.pageCount));
         TfrPrintForm dialog;
         dialog.SetPages(row.pageCount, 4);
-        (dialog.*row.choice)->setChecked(true);
-        dialog.E2->setText(QString::fromUtf8(row.list));
-        dialog.CB2->setCurrentIndex(row.pageSet);
+        Named<QRadioButton>(&dialog, row.choice)->setChecked(true);
+        Named<QLineEdit>(&dialog, "E2")->setText(QString::fromUtf8(row.list));
+        Named<QComboBox>(&dialog, "CB2")->setCurrentIndex(row.pageSet);
         errors.clear();
-        dialog.Button1->click();
+        Named<QPushButton>(&dialog, "Button1")->click();
         if (row.error.empty()) {
             EXPECT_TRUE(errors.empty());
             EXPECT_EQ(dialog.result(), TfrPrintForm::kOkResult);
@@ -276,15 +288,15 @@ TEST_F(PrintDialog, APageListThatSelectsNothingKeepsTheDialogAndItsSettingsOpen)
     bool stayedOpen = false;
     bool listFocused = false;
     const int result = Exec(dialog, [&] {
-        dialog.RB3->click();
-        dialog.E2->setText(QStringLiteral("9"));
-        dialog.E1->setText(QStringLiteral("2"));
-        dialog.CollateCB->setChecked(false);
-        dialog.Button1->click();
+        Named<QRadioButton>(&dialog, "RB3")->click();
+        Named<QLineEdit>(&dialog, "E2")->setText(QStringLiteral("9"));
+        Named<QLineEdit>(&dialog, "E1")->setText(QStringLiteral("2"));
+        Named<QCheckBox>(&dialog, "CollateCB")->setChecked(false);
+        Named<QPushButton>(&dialog, "Button1")->click();
         stayedOpen = dialog.isVisible();
-        listFocused = dialog.focusWidget() == dialog.E2;
-        dialog.E2->setText(QStringLiteral("1-2"));
-        dialog.Button1->click();
+        listFocused = dialog.focusWidget() == Named<QLineEdit>(&dialog, "E2");
+        Named<QLineEdit>(&dialog, "E2")->setText(QStringLiteral("1-2"));
+        Named<QPushButton>(&dialog, "Button1")->click();
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(listFocused);
@@ -314,9 +326,10 @@ TEST(PrintDialogOnCups, AFileNamingTheVirtualPrinterShowsThePlatformsCurrentPrin
     ASSERT_TRUE(printer.IsVirtualPrinter()) << "the file chose the virtual printer";
 
     TfrPrintForm dialog;
-    EXPECT_EQ(dialog.CB1->currentIndex(), printer.PlatformPrinter->PrinterIndex());
-    EXPECT_EQ(dialog.CB1->currentText(), defaultQueue);
-    EXPECT_EQ(dialog.CB1->currentText(), QStringLiteral("TalwickPDF")) << "the queue the start-up script makes default";
+    EXPECT_EQ(Named<QComboBox>(&dialog, "CB1")->currentIndex(), printer.PlatformPrinter->PrinterIndex());
+    EXPECT_EQ(Named<QComboBox>(&dialog, "CB1")->currentText(), defaultQueue);
+    EXPECT_EQ(Named<QComboBox>(&dialog, "CB1")->currentText(), QStringLiteral("TalwickPDF"))
+        << "the queue the start-up script makes default";
     // Cancelled, the dialog leaves the report on the printer it had.
     dialog.Button2->click();
     EXPECT_TRUE(printer.IsVirtualPrinter());

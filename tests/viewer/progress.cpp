@@ -6,10 +6,10 @@
 #include "building/script/interpreter.h"
 #include "viewer/viewer_services.h"
 
+#include "platform/codepage.h"
 #include "platform/printer_device.h"
 #include "report/engine.h"
 #include "report/report.h"
-#include "viewer/preview_errors.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -41,11 +41,11 @@ protected:
 
     void SetUp() override
     {
-        previousBox = SetErrorBox([this](const QString& message) { shownError = message; });
+        engine.ErrorBoxHandler = [this](const std::string& text, const std::string&) {
+            shownError = FromProgramText(text);
+        };
     }
-    void TearDown() override { SetErrorBox(previousBox); }
 
-    ErrorBoxFunction previousBox;
     QString shownError;
     TfrGlobals engine;
     TfrReport report;

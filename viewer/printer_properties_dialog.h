@@ -1,8 +1,10 @@
 #pragma once
 // The document settings of one printer in a small dialog: paper size, orientation and paper source,
 // each offered only when the printer honours it. It edits a copy; the caller hands the copy to the
-// printer when the dialog is confirmed.
+// printer when the dialog is confirmed. The printer wrapper reaches it through the settings dialog
+// the viewer installs in it.
 #include "platform/printer_device.h"
+#include "report/printer.h"
 
 #include <QDialog>
 
@@ -24,3 +26,7 @@ private:
     QComboBox* orientationBox_ = nullptr;
     QComboBox* binBox_ = nullptr;
 };
+
+// Gives the printer wrapper this dialog as its settings dialog (InstallViewerServices does so for the
+// engine's printer).
+void InstallPrinterSettingsDialog(TfrPrinter& printer);

@@ -1,8 +1,9 @@
-#include "report/printer_properties_dialog.h"
+#include "viewer/printer_properties_dialog.h"
 
 #include "platform/codepage.h"
 #include "report/locale.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -29,6 +30,19 @@ QComboBox* EntryBox(const std::vector<Entry>& entries, int currentCode, const ch
     box->setCurrentIndex(current);
     return box;
 }
+
+class SettingsDialog final : public TfrPrinterSettingsDialog {
+public:
+    bool EditDeviceMode(const std::string& printerName, const std::vector<PrinterPaper>& papers,
+                        const std::vector<PrinterBin>& bins, PrinterDeviceMode& mode) override
+    {
+        PrinterPropertiesDialog dialog(FromProgramText(printerName), papers, bins, mode, QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        mode = dialog.Mode();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -81,4 +95,9 @@ PrinterDeviceMode PrinterPropertiesDialog::Mode() const
     if (binBox_->isEnabled() && binBox_->currentIndex() >= 0)
         mode.DefaultSource = bins_[static_cast<std::size_t>(binBox_->currentIndex())].Code;
     return mode;
+}
+
+void InstallPrinterSettingsDialog(TfrPrinter& printer)
+{
+    printer.SettingsDialog = std::make_unique<SettingsDialog>();
 }
