@@ -110,8 +110,8 @@ public:
     // False stops the enumeration: the record is a text output holding SearchText, at or after
     // SearchRecord.
     bool MatchTextRecord(const RecordingCanvas& metafile, std::size_t index);
-    // Page setup rebuilds the pages from the report's template, so only pages built from one, with a
-    // building engine installed, can take it.
+    // A new page setup means building again from the template: true only for pages that came from a
+    // template while this run has the building engine to redo them.
     bool CanRebuildPages() const;
     bool InHelpMode() const { return helpMode_; }
 
