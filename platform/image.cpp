@@ -64,9 +64,8 @@ std::size_t DibInfoSize(std::span<const std::uint8_t> dib)
     if (headerSize == 12) {
         reader.Seek(10);
         const std::uint16_t bitCount = reader.U16();
-        if (!reader.Ok())
-            return 0;
-        return 12 + (bitCount <= 8 ? (std::size_t{1} << bitCount) * 3 : 0);
+        const std::size_t total = 12 + (bitCount <= 8 ? (std::size_t{1} << bitCount) * 3 : 0);
+        return reader.Ok() && total <= dib.size() ? total : 0;
     }
     if (headerSize < 40 || headerSize > dib.size())
         return 0;
@@ -97,6 +96,39 @@ constexpr std::uint32_t kRle4 = 2;
 std::uint64_t Stride(std::uint64_t width, std::uint32_t bitCount)
 {
     return (width * bitCount + 31) / 32 * 4;
+}
+
+// The sizes of header Qt's reader takes besides the core one: the first and the last.
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kLargestInfoHeaderSize = 124;
+
+// How many bytes the header, its masks and its colour table take, as the header states them (the
+// header is whole: as many bytes as its first field says, at least).
+std::size_t InfoExtent(std::span<const std::uint8_t> header)
+{
+    RecordReader reader(header);
+    const std::uint32_t headerSize = reader.U32();
+    if (headerSize == 12) {
+        reader.Seek(10);
+        const std::uint16_t bitCount = reader.U16();
+        return 12 + (bitCount <= 8 ? (std::size_t{1} << bitCount) * 3 : 0);
+    }
+    reader.Seek(14);
+    const std::uint16_t bitCount = reader.U16();
+    const std::uint32_t compression = reader.U32();
+    reader.Seek(32);
+    const std::uint32_t used = reader.U32();
+    constexpr std::uint32_t kBitfields = 3;
+    constexpr std::uint32_t kAlphaBitfields = 6;
+    std::size_t masks = 0;
+    if (headerSize == kInfoHeaderSize && compression == kBitfields)
+        masks = 12;
+    else if (headerSize == kInfoHeaderSize && compression == kAlphaBitfields)
+        masks = 16;
+    // Only paletted pictures read their table; more than 256 colours is no picture Qt reads.
+    const std::size_t colours =
+        bitCount > 8 ? 0 : (used != 0 ? std::min<std::uint32_t>(used, 256) : std::size_t{1} << bitCount);
+    return headerSize + masks + 4 * colours;
 }
 
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
@@ -167,10 +199,16 @@ QImage DecodeDib(std::span<const std::uint8_t> header, std::span<const std::uint
         return QImage();
     // Qt's reader leaves rows it cannot read, and pixels that runs skip, as the memory held them:
     // the rows are given to it complete and uncompressed, what runs skip and a missing last row
-    // black.
+    // black. It reads as much header, masks and colour table as the header states, however few bytes
+    // came: what is missing of them (a pixel offset or a record that cuts them short) is zero here.
+    const std::uint32_t headerSize = RecordReader(header).U32();
+    if (headerSize != 12 && (headerSize < kInfoHeaderSize || headerSize > kLargestInfoHeaderSize))
+        return QImage();
     std::vector<std::uint8_t> info(header.begin(), header.end());
-    RecordReader reader(header);
-    const std::uint32_t headerSize = reader.U32();
+    info.resize(std::max<std::size_t>(info.size(), headerSize), 0);
+    info.resize(std::max(info.size(), InfoExtent(info)), 0);
+    RecordReader reader(info);
+    reader.Skip(4);
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::uint32_t bitCount = 0;
