@@ -36,6 +36,16 @@ QImage ReadImage(std::span<const std::uint8_t> bytes, const char* format, QStrin
         error = reader.errorString();
         return QImage();
     }
+    // Qt keeps the indices a colour table shorter than the depth leaves without a colour, and reads
+    // past the table when it converts or draws them: the table is completed with black.
+    const int colours = image.format() == QImage::Format_Indexed8 ? 256
+                        : image.depth() == 1                      ? 2
+                                                                  : 0;
+    if (colours > 0 && image.colorCount() < colours) {
+        QList<QRgb> table = image.colorTable();
+        table.resize(colours, qRgb(0, 0, 0));
+        image.setColorTable(table);
+    }
     return image;
 }
 

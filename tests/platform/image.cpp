@@ -370,6 +370,30 @@ TEST(DeviceIndependentBitmaps, HeadersCutShortReadTheirMissingFieldsAsZero)
     const QImage image = DecodeDib(header, runs);
     ExpectPixels(image, {{clBlack, clRed, clBlack, clBlack}, {clRed, clBlack, clRed, clBlack}}, 0, "colours cut");
 
+    // A table shorter than the indices reach: Qt read past it when drawing. Found by fuzz_image as a
+    // crash converting a tall bitmap of one colour. Index 0 made white; every other index is black.
+    std::vector<std::uint8_t> oneColour = WithU32(WithU32(runLengths, 14 + 32, 1), 14 + 40, 0xFFFFFF);
+    for (std::uint32_t height : {4u, 9476u}) {
+        SCOPED_TRACE(height);
+        const Graphic graphic = Graphic::Load(WithU32(oneColour, 14 + 8, height));
+        const QImage& decoded = graphic.Image();
+        ASSERT_EQ(decoded.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(decoded.colorCount(), 256);
+        QImage drawn(32, 32, QImage::Format_RGB32);
+        QPainter painter(&drawn);
+        PainterCanvas canvas(painter);
+        graphic.Draw(canvas, TRect{0, 0, 32, 32});
+        const QImage bitmap = graphic.ToBitmap24();
+        const int top = decoded.height() - 4; // the runs paint the four bottom rows
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                const TColor want = kBase[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == clBlack ? clWhite : clBlack;
+                EXPECT_EQ(FromQColor(decoded.pixelColor(x, top + y)), want) << x << "," << y;
+                EXPECT_EQ(FromQColor(bitmap.pixelColor(x, top + y)), want) << x << "," << y;
+            }
+        }
+    }
+
     // Headers of a size Qt's reader takes none of, with the run lengths that wrote past them.
     for (std::uint32_t size : {20u, 24u, 39u, 125u}) {
         SCOPED_TRACE(size);
