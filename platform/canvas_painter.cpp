@@ -357,7 +357,17 @@ void PainterCanvas::ThinLine(QPoint from, QPoint to, int& dashPhase)
 
 QRect PainterCanvas::VisibleBounds() const
 {
+    // The surface is in device pixels; a painter that scales (a barcode's picture) draws in its own.
     QRect bounds = surface_.boundingRect();
+    if (const QTransform& transform = painter_.worldTransform(); !transform.isIdentity()) {
+        bool invertible = false;
+        const QTransform toPainter = transform.inverted(&invertible);
+        const double reach = static_cast<double>(kPainterReach);
+        if (invertible)
+            bounds = toPainter.mapRect(QRectF(bounds))
+                         .intersected(QRectF(-reach, -reach, 2 * reach, 2 * reach))
+                         .toAlignedRect();
+    }
     if (HasClipRegion())
         bounds &= GetClipRegion().boundingRect();
     return bounds;

@@ -545,6 +545,23 @@ TEST_F(CanvasPixels, RectanglesBeyondTheCoordinatesRangePaintWhatShows)
     EXPECT_EQ(Column(10, 0, 41), std::string(39, 'b') + "..");
 }
 
+// A painter that scales (as a barcode's picture is drawn) cuts lines and shapes to what shows in its
+// own coordinates, not in the surface's pixels.
+TEST_F(CanvasPixels, AScalingPainterCutsToWhatShowsInItsCoordinates)
+{
+    painter_->scale(0.5, 0.5);
+    UsePen(clBlack, 1);
+    canvas_->SetBrushColor(clBlack);
+    const QPoint bar[] = {{80, 10}, {80, 40}, {90, 40}, {90, 10}};
+    canvas_->Polygon(bar);
+    EXPECT_EQ(At(42, 12), clBlack);
+    Line(100, 50, 120, 50);
+    EXPECT_EQ(At(55, 25), clBlack);
+    UsePen(clBlack, 5);
+    Line(100, 70, 120, 70);
+    EXPECT_EQ(At(55, 35), clBlack);
+}
+
 // The box of the pixels that differ from the paper.
 QRect InkBox(const QImage& image)
 {
