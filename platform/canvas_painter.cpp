@@ -170,6 +170,21 @@ bool CellInRange(const TextRun& run)
     return x + std::max(run.width, 0) <= kMax && y + reach <= kMax && y - reach >= kMin;
 }
 
+// Device pixels in the painter's coordinates, which differ where it scales (a barcode's picture),
+// bounded to its reach; nothing when its transform cannot be undone.
+std::optional<QRect> InPainterCoordinates(const QPainter& painter, const QRect& pixels)
+{
+    const QTransform& transform = painter.worldTransform();
+    if (transform.isIdentity())
+        return pixels;
+    bool invertible = false;
+    const QTransform toPainter = transform.inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    const auto reach = static_cast<double>(kPainterReach);
+    return toPainter.mapRect(QRectF(pixels)).intersected(QRectF(-reach, -reach, 2 * reach, 2 * reach)).toAlignedRect();
+}
+
 // What can show, in the painter's coordinates: its clip, or else the surface; nothing when neither
 // bounds it.
 std::optional<QRectF> ShownArea(const QPainter& painter, const QRegion& surface)
@@ -178,11 +193,8 @@ std::optional<QRectF> ShownArea(const QPainter& painter, const QRegion& surface)
         return painter.clipBoundingRect();
     if (surface.isEmpty())
         return std::nullopt;
-    bool invertible = false;
-    const QTransform toPainter = painter.worldTransform().inverted(&invertible);
-    if (!invertible)
-        return std::nullopt;
-    return toPainter.mapRect(QRectF(surface.boundingRect()));
+    const std::optional<QRect> shown = InPainterCoordinates(painter, surface.boundingRect());
+    return shown ? std::optional<QRectF>(*shown) : std::nullopt;
 }
 
 // Whether any of a text, turned about its origin however its font turns it, can fall inside what
@@ -357,17 +369,7 @@ void PainterCanvas::ThinLine(QPoint from, QPoint to, int& dashPhase)
 
 QRect PainterCanvas::VisibleBounds() const
 {
-    // The surface is in device pixels; a painter that scales (a barcode's picture) draws in its own.
-    QRect bounds = surface_.boundingRect();
-    if (const QTransform& transform = painter_.worldTransform(); !transform.isIdentity()) {
-        bool invertible = false;
-        const QTransform toPainter = transform.inverted(&invertible);
-        const double reach = static_cast<double>(kPainterReach);
-        if (invertible)
-            bounds = toPainter.mapRect(QRectF(bounds))
-                         .intersected(QRectF(-reach, -reach, 2 * reach, 2 * reach))
-                         .toAlignedRect();
-    }
+    QRect bounds = InPainterCoordinates(painter_, surface_.boundingRect()).value_or(surface_.boundingRect());
     if (HasClipRegion())
         bounds &= GetClipRegion().boundingRect();
     return bounds;

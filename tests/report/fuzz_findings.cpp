@@ -79,9 +79,9 @@ ToolRun RunTool(const QString& tool, const QStringList& arguments)
             process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
 }
 
-std::vector<std::uint8_t> TestImage(const char* name)
+std::vector<std::uint8_t> TestFile(const char* name)
 {
-    QFile file(QStringLiteral(TALWICK_TEST_DATA "/images/") + name);
+    QFile file(QStringLiteral(TALWICK_TEST_DATA "/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
@@ -316,7 +316,7 @@ TEST_F(FuzzFindings, PrintedAreaOfExtremeMarginsIsBounded)
 // size, black for the colour table it lacks, on the road, in frprender and in frpdump.
 TEST_F(FuzzFindings, BitmapWhosePixelOffsetCutsItsHeaderShortIsDrawn)
 {
-    std::vector<std::uint8_t> bitmap = TestImage("bmp8_rle.bmp");
+    std::vector<std::uint8_t> bitmap = TestFile("images/bmp8_rle.bmp");
     ASSERT_EQ(bitmap.size(), 1144u);
     const std::uint32_t rowsOffset = 14 + 20;
     std::memcpy(bitmap.data() + 10, &rowsOffset, 4);
@@ -351,17 +351,20 @@ TEST_F(FuzzFindings, BitmapWhosePixelOffsetCutsItsHeaderShortIsDrawn)
     EXPECT_EQ(RunTool("frpdump", {path}).status, 0);
 }
 
-// Found as `-2147483648 - 1` in QRect(x, y, w, h), from PainterCanvas::DoText: frpdump measures an
-// automatic-width text on a bitmap canvas, here at x = INT_MIN. Texts there paint nothing and are
-// measured as anywhere else.
+// Found as an overflow in QRect(x, y, w, h), from PainterCanvas::DoText: frpdump measures an
+// automatic-width text on a bitmap canvas, here underlined at x = INT_MIN (its gap takes it there) and
+// of a width below one (its characters pulled together). Texts there paint nothing and are measured as
+// anywhere else.
 TEST_F(FuzzFindings, AutoWidthTextAtTheLeastCoordinateIsMeasured)
 {
     auto design = NewPage();
-    for (const char* text : {"", "measured words"}) {
-        TfrMemoView& memo = AddMemo(*design, kMin, 100, 10, 20, {text});
+    for (std::int32_t spacing : {0, -100}) {
+        TfrMemoView& memo = AddMemo(*design, kMin, 100, 10, 20, {"measured words"});
         memo.Flags = memo_flag::kAutoWidth;
         memo.Font.Style = font_style::kUnderline | font_style::kStrikeOut;
         memo.FillColor = clRed;
+        memo.GapX = -10;
+        memo.CharSpacing = spacing;
     }
     const std::vector<std::uint8_t> file = OnePageFile(*design);
     Replay(file);
@@ -383,8 +386,13 @@ TEST_F(FuzzFindings, PictureAsWideAsTheCoordinatesIsDrawnScrolled)
 {
     auto design = NewPage();
     TfrPictureView& picture = Add<TfrPictureView>(*design, 0, 0, kMax, kMax);
-    picture.Picture = {GraphicKind::Bitmap, TestImage("bmp24.bmp")};
+    picture.Picture = {GraphicKind::Bitmap, TestFile("images/bmp24.bmp")};
     picture.Flags = picture_flag::kStretched;
+    // A metafile as wide under it, on the same road.
+    TfrPictureView& metafile = Add<TfrPictureView>(*design, 0, 0, kMax, kMax);
+    metafile.Picture = {GraphicKind::Metafile, TestFile("metafiles/inkscape/shapes.emf")};
+    metafile.Flags = picture_flag::kStretched;
+    std::swap(design->Objects[0], design->Objects[1]);
     const std::vector<std::uint8_t> file = OnePageFile(*design);
     for (double zoom : {0.25, 1.0, 4.0}) {
         for (int across : {0, 1, 9, 15}) {
