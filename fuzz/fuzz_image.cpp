@@ -1,6 +1,7 @@
 // Picture loading on arbitrary bytes: the kind found by signature, decoded through Qt's readers
 // under the allocation limit, then drawn; and the same bytes as a device-independent bitmap the way
 // metafile records hold one.
+#include "fuzz/leak_suppressions.h"
 #include "platform/image.h"
 
 #include <QGuiApplication>

@@ -10,9 +10,11 @@
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,23 @@ constexpr int kCutMargin = 4;
 QPoint Rounded(QPointF point)
 {
     return QPoint(RoundHalfEven32(point.x()), RoundHalfEven32(point.y()));
+}
+
+// Rectangles reach the painter within this distance of the origin, so that no edge, width or height
+// Qt works out from them passes the integer range; every surface is far smaller.
+constexpr std::int64_t kPainterReach = (std::int64_t{1} << 30) - 1;
+
+// The painter's rectangle from left and top to right and bottom (those two edges left out), the
+// edges summed in 64 bits by the caller and bounded here: within reach the rectangle is as given.
+QRect PainterRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom)
+{
+    auto bound = [](std::int64_t value) { return static_cast<int>(std::clamp(value, -kPainterReach, kPainterReach)); };
+    return QRect(QPoint(bound(left), bound(top)), QPoint(bound(right) - 1, bound(bottom) - 1));
+}
+
+QRect PainterRect(const TRect& rect)
+{
+    return PainterRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
 Qt::PenCapStyle CapOf(const Pen& pen)
@@ -150,6 +169,58 @@ bool CellInRange(const TextRun& run)
     const std::int64_t y = run.origin.y();
     return x + std::max(run.width, 0) <= kMax && y + reach <= kMax && y - reach >= kMin;
 }
+
+// Device pixels in the painter's coordinates, which differ where it scales (a barcode's picture),
+// bounded to its reach; nothing when its transform cannot be undone.
+std::optional<QRect> InPainterCoordinates(const QPainter& painter, const QRect& pixels)
+{
+    const QTransform& transform = painter.worldTransform();
+    if (transform.isIdentity())
+        return pixels;
+    bool invertible = false;
+    const QTransform toPainter = transform.inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    const auto reach = static_cast<double>(kPainterReach);
+    return toPainter.mapRect(QRectF(pixels)).intersected(QRectF(-reach, -reach, 2 * reach, 2 * reach)).toAlignedRect();
+}
+
+// What can show, in the painter's coordinates: its clip, or else the surface; nothing when neither
+// bounds it.
+std::optional<QRectF> ShownArea(const QPainter& painter, const QRegion& surface)
+{
+    if (painter.hasClipping())
+        return painter.clipBoundingRect();
+    if (surface.isEmpty())
+        return std::nullopt;
+    const std::optional<QRect> shown = InPainterCoordinates(painter, surface.boundingRect());
+    return shown ? std::optional<QRectF>(*shown) : std::nullopt;
+}
+
+// Whether any of a text, turned about its origin however its font turns it, can fall inside what
+// shows; its glyphs may stand out of its cell by up to its height. One that cannot is not handed to
+// the painter: Qt places glyphs and moves the painter in fixed point, where coordinates far outside
+// wrap around into sight.
+bool TextCanShow(const std::optional<QRectF>& shown, const TextRun& run)
+{
+    if (!shown)
+        return true;
+    const FontMetrics& m = run.metrics;
+    auto size = [](int value) { return std::abs(std::int64_t{value}); };
+    const std::int64_t cell = 2 * size(m.height) + size(m.ascent) + size(m.underlineOffset) +
+                              size(m.underlineThickness) + size(m.strikeOutOffset) + size(m.strikeOutThickness) +
+                              kCutMargin;
+    std::int64_t reach = size(run.width) + cell;
+    for (int position : run.positions)
+        reach = std::max(reach, size(position) + cell);
+    const double x = run.origin.x();
+    const double y = run.origin.y();
+    const auto r = static_cast<double>(reach);
+    return x + r >= shown->left() && x - r <= shown->right() && y + r >= shown->top() && y - r <= shown->bottom();
+}
+
+// At most this many pixels of a picture beyond the painter's reach are sampled for it.
+constexpr std::int64_t kMaxSampledPixels = std::int64_t{1} << 26;
 
 } // namespace
 
@@ -298,7 +369,7 @@ void PainterCanvas::ThinLine(QPoint from, QPoint to, int& dashPhase)
 
 QRect PainterCanvas::VisibleBounds() const
 {
-    QRect bounds = surface_.boundingRect();
+    QRect bounds = InPainterCoordinates(painter_, surface_.boundingRect()).value_or(surface_.boundingRect());
     if (HasClipRegion())
         bounds &= GetClipRegion().boundingRect();
     return bounds;
@@ -352,21 +423,25 @@ void PainterCanvas::DoRectangle(const TRect& rect)
     UseCanvasClip();
     const Pen& pen = GetPen();
     if (pen.style == psClear) {
-        FillWithBrush(ToQRect(TRect{rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1}));
+        FillWithBrush(PainterRect(rect.Left, rect.Top, std::int64_t{rect.Right} - 1, std::int64_t{rect.Bottom} - 1));
         return;
     }
-    FillWithBrush(ToQRect(rect));
+    FillWithBrush(PainterRect(rect));
     const int width = EffectiveWidth(pen);
     if (pen.style == psInsideFrame && width > 1) {
         if (IsNoColor(pen.color))
             return;
         const QColor color = ToQColor(pen.color);
-        const int across = std::min(width, rect.Width());
-        const int down = std::min(width, rect.Height());
-        painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), down), color);
-        painter_.fillRect(QRect(rect.Left, rect.Bottom - down, rect.Width(), down), color);
-        painter_.fillRect(QRect(rect.Left, rect.Top, across, rect.Height()), color);
-        painter_.fillRect(QRect(rect.Right - across, rect.Top, across, rect.Height()), color);
+        const std::int64_t across = std::min(width, rect.Width());
+        const std::int64_t down = std::min(width, rect.Height());
+        const std::int64_t left = rect.Left;
+        const std::int64_t top = rect.Top;
+        const std::int64_t right = rect.Right;
+        const std::int64_t bottom = rect.Bottom;
+        painter_.fillRect(PainterRect(left, top, right, top + down), color);
+        painter_.fillRect(PainterRect(left, bottom - down, right, bottom), color);
+        painter_.fillRect(PainterRect(left, top, left + across, bottom), color);
+        painter_.fillRect(PainterRect(right - across, top, right, bottom), color);
         return;
     }
     const QPoint corners[] = {{rect.Left, rect.Top}, {rect.Right - 1, rect.Top}, {rect.Right - 1, rect.Bottom - 1},
@@ -387,16 +462,20 @@ void PainterCanvas::DoRectangle(const TRect& rect)
 void PainterCanvas::DoFillRect(const TRect& rect)
 {
     UseCanvasClip();
-    FillWithBrush(ToQRect(rect));
+    FillWithBrush(PainterRect(rect));
 }
 
 void PainterCanvas::DoFrameRect(const TRect& rect)
 {
     UseCanvasClip();
-    FillWithBrush(QRect(rect.Left, rect.Top, rect.Width(), 1));
-    FillWithBrush(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1));
-    FillWithBrush(QRect(rect.Left, rect.Top, 1, rect.Height()));
-    FillWithBrush(QRect(rect.Right - 1, rect.Top, 1, rect.Height()));
+    const std::int64_t left = rect.Left;
+    const std::int64_t top = rect.Top;
+    const std::int64_t right = rect.Right;
+    const std::int64_t bottom = rect.Bottom;
+    FillWithBrush(PainterRect(left, top, right, top + 1));
+    FillWithBrush(PainterRect(left, bottom - 1, right, bottom));
+    FillWithBrush(PainterRect(left, top, left + 1, bottom));
+    FillWithBrush(PainterRect(right - 1, top, right, bottom));
 }
 
 void PainterCanvas::DoPolygon(std::span<const QPoint> points)
@@ -509,7 +588,48 @@ void PainterCanvas::WideOutline(const QList<QPolygonF>& figures, const QRectF& b
 void PainterCanvas::DoImage(const TRect& rect, const QImage& image)
 {
     UseCanvasClip();
-    painter_.drawImage(ToQRect(rect), image);
+    const QRect target = PainterRect(rect);
+    const std::int64_t width = std::int64_t{rect.Right} - rect.Left;
+    const std::int64_t height = std::int64_t{rect.Bottom} - rect.Top;
+    if (target.width() == width && target.height() == height) {
+        painter_.drawImage(target, image);
+        return;
+    }
+    // Beyond the painter's reach (where its own stretching loses the scale, too) the pixels that can
+    // show are drawn, each the picture's pixel nearest to its centre, as the painter would take it.
+    QRect shown = target;
+    if (const std::optional<QRectF> area = ShownArea(painter_, surface_)) {
+        const double reach = static_cast<double>(kPainterReach);
+        shown &= area->intersected(QRectF(-reach, -reach, 2 * reach, 2 * reach)).toAlignedRect();
+    }
+    if (shown.isEmpty())
+        return;
+    const double scaleX = image.width() / static_cast<double>(width);
+    const double scaleY = image.height() / static_cast<double>(height);
+    if (std::int64_t{shown.width()} * shown.height() > kMaxSampledPixels) {
+        const QRectF source((shown.left() - static_cast<double>(rect.Left)) * scaleX,
+                            (shown.top() - static_cast<double>(rect.Top)) * scaleY, shown.width() * scaleX,
+                            shown.height() * scaleY);
+        painter_.drawImage(QRectF(shown), image, source);
+        return;
+    }
+    auto nearest = [](int pixel, int from, double scale, int count) {
+        const double at = std::floor((pixel + 0.5 - from) * scale);
+        return static_cast<int>(std::clamp(at, 0.0, count - 1.0));
+    };
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage part(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<int> columns(static_cast<std::size_t>(shown.width()));
+    for (int i = 0; i < shown.width(); ++i)
+        columns[static_cast<std::size_t>(i)] = nearest(shown.left() + i, rect.Left, scaleX, image.width());
+    for (int j = 0; j < shown.height(); ++j) {
+        const auto* from = reinterpret_cast<const QRgb*>(
+            source.constScanLine(nearest(shown.top() + j, rect.Top, scaleY, image.height())));
+        auto* to = reinterpret_cast<QRgb*>(part.scanLine(j));
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            to[i] = from[columns[i]];
+    }
+    painter_.drawImage(shown.topLeft(), part);
 }
 
 void PainterCanvas::DoText(const TextRun& run)
@@ -524,14 +644,16 @@ void PainterCanvas::DoText(const TextRun& run)
     if (!clipped) {
         UseCanvasClip();
     } else if (textClip_ != *run.rect) {
-        const QRegion rect(ToQRect(*run.rect));
+        const QRegion rect(PainterRect(*run.rect));
         painter_.setClipRegion(HasClipRegion() ? GetClipRegion() & rect : rect);
         textClip_ = *run.rect;
     }
     const TColor background = GetBackgroundColor();
     if ((run.options & kEtoOpaque) && run.rect && !run.rect->IsEmpty() && !IsNoColor(background))
-        painter_.fillRect(ToQRect(*run.rect), ToQColor(background));
+        painter_.fillRect(PainterRect(*run.rect), ToQColor(background));
 
+    if (!TextCanShow(ShownArea(painter_, surface_), run))
+        return;
     // A turned text, or one whose cell would pass the coordinates' range, moves the painter instead.
     const bool rotated = run.font.escapement % 3600 != 0;
     const bool moved = rotated || !CellInRange(run);
@@ -544,8 +666,10 @@ void PainterCanvas::DoText(const TextRun& run)
         origin = QPoint(0, 0);
     }
     const FontMetrics& metrics = run.metrics;
+    const std::int64_t left = origin.x();
+    const std::int64_t top = origin.y();
     if (GetBackgroundMode() == bkOpaque && !IsNoColor(background) && run.width > 0)
-        painter_.fillRect(QRect(origin.x(), origin.y(), run.width, metrics.height), ToQColor(background));
+        painter_.fillRect(PainterRect(left, top, left + run.width, top + metrics.height), ToQColor(background));
 
     if (!IsNoColor(run.font.color) && !run.text.isEmpty()) {
         const QColor color = ToQColor(run.font.color);
@@ -561,14 +685,14 @@ void PainterCanvas::DoText(const TextRun& run)
         glyphRun.setPositions(positions);
         painter_.setPen(color); // no change when it is the pen already
         painter_.drawGlyphRun(QPointF(origin), glyphRun);
-        if (run.font.style & fsUnderline)
-            painter_.fillRect(QRect(origin.x(), origin.y() + metrics.ascent + metrics.underlineOffset, run.width,
-                                    metrics.underlineThickness),
-                              color);
-        if (run.font.style & fsStrikeOut)
-            painter_.fillRect(QRect(origin.x(), origin.y() + metrics.ascent - metrics.strikeOutOffset, run.width,
-                                    metrics.strikeOutThickness),
-                              color);
+        if (run.font.style & fsUnderline) {
+            const std::int64_t line = top + metrics.ascent + metrics.underlineOffset;
+            painter_.fillRect(PainterRect(left, line, left + run.width, line + metrics.underlineThickness), color);
+        }
+        if (run.font.style & fsStrikeOut) {
+            const std::int64_t line = top + metrics.ascent - metrics.strikeOutOffset;
+            painter_.fillRect(PainterRect(left, line, left + run.width, line + metrics.strikeOutThickness), color);
+        }
     }
     if (moved)
         painter_.restore();

@@ -36,6 +36,16 @@ QImage ReadImage(std::span<const std::uint8_t> bytes, const char* format, QStrin
         error = reader.errorString();
         return QImage();
     }
+    // Qt keeps the indices a colour table shorter than the depth leaves without a colour, and reads
+    // past the table when it converts or draws them: the table is completed with black.
+    const int colours = image.format() == QImage::Format_Indexed8 ? 256
+                        : image.depth() == 1                      ? 2
+                                                                  : 0;
+    if (colours > 0 && image.colorCount() < colours) {
+        QList<QRgb> table = image.colorTable();
+        table.resize(colours, qRgb(0, 0, 0));
+        image.setColorTable(table);
+    }
     return image;
 }
 
@@ -43,6 +53,27 @@ void Append(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The sizes of header Qt's reader takes besides the core one: the first and the last.
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kLargestInfoHeaderSize = 124;
+
+// The bytes of a core header with its colour table of three bytes an entry.
+std::size_t CoreInfoSize(std::uint16_t bitCount)
+{
+    return kCoreHeaderSize + (bitCount <= 8 ? (std::size_t{1} << bitCount) * 3 : 0);
+}
+
+// The colour masks behind the first info header, whose fields have no room for them.
+std::size_t MaskBytes(std::uint32_t headerSize, std::uint32_t compression)
+{
+    constexpr std::uint32_t kBitfields = 3;
+    constexpr std::uint32_t kAlphaBitfields = 6;
+    if (headerSize != kInfoHeaderSize)
+        return 0;
+    return compression == kBitfields ? 12 : compression == kAlphaBitfields ? 16 : 0;
 }
 
 std::string Lower(std::string_view text)
@@ -61,14 +92,12 @@ std::size_t DibInfoSize(std::span<const std::uint8_t> dib)
     const std::uint32_t headerSize = reader.U32();
     if (!reader.Ok())
         return 0;
-    if (headerSize == 12) {
+    if (headerSize == kCoreHeaderSize) {
         reader.Seek(10);
-        const std::uint16_t bitCount = reader.U16();
-        if (!reader.Ok())
-            return 0;
-        return 12 + (bitCount <= 8 ? (std::size_t{1} << bitCount) * 3 : 0);
+        const std::size_t total = CoreInfoSize(reader.U16());
+        return reader.Ok() && total <= dib.size() ? total : 0;
     }
-    if (headerSize < 40 || headerSize > dib.size())
+    if (headerSize < kInfoHeaderSize || headerSize > dib.size())
         return 0;
     reader.Seek(14);
     const std::uint16_t bitCount = reader.U16();
@@ -77,15 +106,8 @@ std::size_t DibInfoSize(std::span<const std::uint8_t> dib)
     const std::uint64_t used = reader.U32();
     if (!reader.Ok())
         return 0;
-    constexpr std::uint32_t kBitfields = 3;
-    constexpr std::uint32_t kAlphaBitfields = 6;
-    std::uint64_t masks = 0;
-    if (headerSize == 40 && compression == kBitfields)
-        masks = 12;
-    else if (headerSize == 40 && compression == kAlphaBitfields)
-        masks = 16;
     const std::uint64_t colours = used != 0 ? used : (bitCount <= 8 ? std::uint64_t{1} << bitCount : 0);
-    const std::uint64_t total = headerSize + masks + 4 * colours;
+    const std::uint64_t total = headerSize + MaskBytes(headerSize, compression) + 4 * colours;
     return total <= dib.size() ? static_cast<std::size_t>(total) : 0;
 }
 
@@ -97,6 +119,27 @@ constexpr std::uint32_t kRle4 = 2;
 std::uint64_t Stride(std::uint64_t width, std::uint32_t bitCount)
 {
     return (width * bitCount + 31) / 32 * 4;
+}
+
+// How many bytes of header, masks and colour table Qt's reader takes, as the header states them (the
+// header is whole: as many bytes as its first field says, at least). Unlike a packed DIB's layout,
+// only paletted pictures count their table, and no more than 256 colours of it.
+std::size_t InfoExtent(std::span<const std::uint8_t> header)
+{
+    RecordReader reader(header);
+    const std::uint32_t headerSize = reader.U32();
+    if (headerSize == kCoreHeaderSize) {
+        reader.Seek(10);
+        return CoreInfoSize(reader.U16());
+    }
+    reader.Seek(14);
+    const std::uint16_t bitCount = reader.U16();
+    const std::uint32_t compression = reader.U32();
+    reader.Seek(32);
+    const std::uint32_t used = reader.U32();
+    const std::size_t colours =
+        bitCount > 8 ? 0 : (used != 0 ? std::min<std::uint32_t>(used, 256) : std::size_t{1} << bitCount);
+    return headerSize + MaskBytes(headerSize, compression) + 4 * colours;
 }
 
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
@@ -167,15 +210,21 @@ QImage DecodeDib(std::span<const std::uint8_t> header, std::span<const std::uint
         return QImage();
     // Qt's reader leaves rows it cannot read, and pixels that runs skip, as the memory held them:
     // the rows are given to it complete and uncompressed, what runs skip and a missing last row
-    // black.
+    // black. It reads as much header, masks and colour table as the header states, however few bytes
+    // came: what is missing of them (a pixel offset or a record that cuts them short) is zero here.
+    const std::uint32_t headerSize = RecordReader(header).U32();
+    if (headerSize != kCoreHeaderSize && (headerSize < kInfoHeaderSize || headerSize > kLargestInfoHeaderSize))
+        return QImage();
     std::vector<std::uint8_t> info(header.begin(), header.end());
-    RecordReader reader(header);
-    const std::uint32_t headerSize = reader.U32();
+    info.resize(std::max<std::size_t>(info.size(), headerSize), 0);
+    info.resize(std::max(info.size(), InfoExtent(info)), 0);
+    RecordReader reader(info);
+    reader.Skip(4);
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::uint32_t bitCount = 0;
     std::uint32_t compression = 0;
-    if (headerSize == 12) {
+    if (headerSize == kCoreHeaderSize) {
         width = reader.U16();
         height = reader.U16();
         reader.Skip(2);

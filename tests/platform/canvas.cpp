@@ -510,6 +510,58 @@ TEST_F(CanvasPixels, ShapesFarOutsideDrawOnlyWhatShows)
     canvas_->StrokeAndFillPath(far);
 }
 
+// Rectangles reaching past the coordinates' range (a picture scrolled in the preview, fills of damaged
+// sizes) paint what shows of them, the picture at its own scale. Found as an overflow of QRect::width()
+// for a picture spanning -444..2147483645.
+TEST_F(CanvasPixels, RectanglesBeyondTheCoordinatesRangePaintWhatShows)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    QImage halves(2, 1, QImage::Format_RGB32);
+    halves.setPixelColor(0, 0, Qt::red);
+    halves.setPixelColor(1, 0, Qt::blue);
+    canvas_->StretchDraw(TRect{-444, 0, 2147483645, 4}, halves);
+    EXPECT_EQ(Row(2, 0, 64), std::string(64, 'r'));
+    // Its middle at x = 29.5: red up to there, blue after.
+    canvas_->StretchDraw(TRect{kMin + 60, 10, kMax, 14}, halves);
+    EXPECT_EQ(Row(12, 0, 29), std::string(29, 'r'));
+    EXPECT_EQ(Row(12, 30, 64), std::string(34, 'b'));
+    EXPECT_EQ(Row(9, 0, 64), std::string(64, '.'));
+    EXPECT_EQ(Row(14, 0, 64), std::string(64, '.'));
+
+    canvas_->SetBrushColor(clBlue);
+    canvas_->FillRect(TRect{kMin, 20, kMax, 22});
+    EXPECT_EQ(Row(21, 0, 64), std::string(64, 'b'));
+    canvas_->FrameRect(TRect{kMin, 24, kMax, kMax});
+    EXPECT_EQ(Row(24, 0, 64), std::string(64, 'b'));
+    EXPECT_EQ(Row(25, 0, 64), std::string(64, '.'));
+    UsePen(clRed, 3, psInsideFrame);
+    canvas_->Rectangle(TRect{kMin, 30, kMax, kMax});
+    EXPECT_EQ(Column(10, 29, 35), ".rrrbb");
+    EXPECT_EQ(Row(31, 0, 64), std::string(64, 'r'));
+    image_.fill(Qt::white);
+    UsePen(clBlack, 1, psClear);
+    canvas_->Rectangle(TRect{kMin, kMin, kMax, 40});
+    EXPECT_EQ(Column(10, 0, 41), std::string(39, 'b') + "..");
+}
+
+// A painter that scales (as a barcode's picture is drawn) cuts lines and shapes to what shows in its
+// own coordinates, not in the surface's pixels.
+TEST_F(CanvasPixels, AScalingPainterCutsToWhatShowsInItsCoordinates)
+{
+    painter_->scale(0.5, 0.5);
+    UsePen(clBlack, 1);
+    canvas_->SetBrushColor(clBlack);
+    const QPoint bar[] = {{80, 10}, {80, 40}, {90, 40}, {90, 10}};
+    canvas_->Polygon(bar);
+    EXPECT_EQ(At(42, 12), clBlack);
+    Line(100, 50, 120, 50);
+    EXPECT_EQ(At(55, 25), clBlack);
+    UsePen(clBlack, 5);
+    Line(100, 70, 120, 70);
+    EXPECT_EQ(At(55, 35), clBlack);
+}
+
 // The box of the pixels that differ from the paper.
 QRect InkBox(const QImage& image)
 {
@@ -622,6 +674,37 @@ TEST_F(CanvasText, ATextsClipHoldsOnlyForItself)
     const QRect ink = InkBox(image_);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_TRUE(QRect(15, 15, 10, 10).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+}
+
+// Texts at the ends of the coordinates, their cells, underlines and clip rectangles reaching past
+// them, paint only what shows. Found as an overflow in QRect(x, y, w, h) for an empty text at
+// x = INT_MIN, which measuring an automatic-width text draws.
+TEST_F(CanvasText, TextsAtTheEndsOfTheCoordinatesPaintWhatShows)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    Font font{"Arial", 10, -13};
+    font.style = fsUnderline | fsStrikeOut;
+    canvas_->SetFont(font);
+    canvas_->SetBackgroundMode(bkOpaque);
+    canvas_->SetBackgroundColor(clRed);
+    for (int x : {kMin, kMax - 1, kMax}) {
+        for (int y : {kMin, 30, kMax}) {
+            for (const char* text : {"", "W"}) {
+                SCOPED_TRACE(testing::Message() << x << ", " << y << " '" << text << "'");
+                canvas_->TextOut(x, y, text);
+                EXPECT_TRUE(InkBox(image_).isEmpty());
+                canvas_->ExtTextOut(x, y, kEtoClipped, TRect{x, y, kMax, kMax}, text);
+                EXPECT_TRUE(InkBox(image_).isEmpty()) << "clipped";
+                image_.fill(Qt::white);
+            }
+        }
+    }
+    canvas_->ExtTextOut(kMin, 50, kEtoClipped | kEtoOpaque, TRect{kMin, 50, kMax, 60}, "W");
+    EXPECT_EQ(Row(49, 0, 200), std::string(200, '.'));
+    EXPECT_EQ(Row(50, 0, 200), std::string(200, 'r'));
+    EXPECT_EQ(Row(59, 0, 200), std::string(200, 'r'));
+    EXPECT_EQ(Row(60, 0, 200), std::string(200, '.'));
 }
 
 TEST_F(CanvasText, RotatedTextRunsUpwardFromItsReferencePoint)

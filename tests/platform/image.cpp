@@ -336,6 +336,71 @@ TEST(DeviceIndependentBitmaps, TopDownAndBottomUpRowsAndPackedSizes)
     EXPECT_EQ(DibInfoSize(packed), 40u + 12u);
     EXPECT_EQ(DibInfoSize(std::vector<std::uint8_t>{12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 18u);
     EXPECT_EQ(DibInfoSize(std::vector<std::uint8_t>{20, 0, 0, 0}), 0u);
+    // A core header whose colour table the bytes do not hold.
+    EXPECT_EQ(DibInfoSize(std::vector<std::uint8_t>{12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 8, 0}), 0u);
+}
+
+// A header, masks or colour table cut short (by a BMP's pixel offset, or by the size a metafile record
+// gives) is read with what is missing zero: missing colours are black, the rows stay where they are.
+// Found as a write past a header of 20 to 23 bytes when run lengths were expanded.
+TEST(DeviceIndependentBitmaps, HeadersCutShortReadTheirMissingFieldsAsZero)
+{
+    const std::vector<std::uint8_t> runLengths = Fixture("bmp8_rle.bmp");
+    const std::vector<TColor> black(6, clBlack);
+    for (std::uint32_t held = 20; held <= 23; ++held) {
+        SCOPED_TRACE(held);
+        const Graphic graphic = Graphic::Load(WithU32(runLengths, 10, 14 + held));
+        ExpectPixels(graphic.Image(), {black, black, black, black}, 0, "header cut by the pixel offset");
+        // The same header as a metafile record passes it, and the rows behind the full header.
+        const std::span<const std::uint8_t> dib = std::span(runLengths).subspan(14);
+        ExpectPixels(DecodeDib(dib.first(held), dib.subspan(0x436 - 14)), {black, black, black, black}, 0,
+                     "header of a record");
+    }
+
+    // A 4 × 2 RLE4 picture whose table of 16 colours holds only two: index 2 (blue) is missing.
+    std::vector<std::uint8_t> header(40 + 2 * 4, 0);
+    const std::uint32_t fields[] = {40, 4, 2};
+    std::memcpy(header.data(), fields, sizeof(fields));
+    header[12] = 1;
+    header[14] = 4;
+    header[16] = 2;
+    header[32] = 16;
+    header[40 + 4 + 2] = 255; // index 1 red
+    const std::vector<std::uint8_t> runs = {4, 0x12, 0, 0, 0, 3, 0x21, 0x20, 0, 1};
+    const QImage image = DecodeDib(header, runs);
+    ExpectPixels(image, {{clBlack, clRed, clBlack, clBlack}, {clRed, clBlack, clRed, clBlack}}, 0, "colours cut");
+
+    // A table shorter than the indices reach: Qt read past it when drawing. Found by fuzz_image as a
+    // crash converting a tall bitmap of one colour. Index 0 made white; every other index is black.
+    std::vector<std::uint8_t> oneColour = WithU32(WithU32(runLengths, 14 + 32, 1), 14 + 40, 0xFFFFFF);
+    for (std::uint32_t height : {4u, 9476u}) {
+        SCOPED_TRACE(height);
+        const Graphic graphic = Graphic::Load(WithU32(oneColour, 14 + 8, height));
+        const QImage& decoded = graphic.Image();
+        ASSERT_EQ(decoded.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(decoded.colorCount(), 256);
+        QImage drawn(32, 32, QImage::Format_RGB32);
+        QPainter painter(&drawn);
+        PainterCanvas canvas(painter);
+        graphic.Draw(canvas, TRect{0, 0, 32, 32});
+        const QImage bitmap = graphic.ToBitmap24();
+        const int top = decoded.height() - 4; // the runs paint the four bottom rows
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                const TColor want = kBase[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == clBlack ? clWhite : clBlack;
+                EXPECT_EQ(FromQColor(decoded.pixelColor(x, top + y)), want) << x << "," << y;
+                EXPECT_EQ(FromQColor(bitmap.pixelColor(x, top + y)), want) << x << "," << y;
+            }
+        }
+    }
+
+    // Headers of a size Qt's reader takes none of, with the run lengths that wrote past them.
+    for (std::uint32_t size : {20u, 24u, 39u, 125u}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> odd(header.begin(), header.begin() + 24);
+        std::memcpy(odd.data(), &size, 4);
+        EXPECT_TRUE(DecodeDib(odd, runs).isNull());
+    }
 }
 
 } // namespace

@@ -18,7 +18,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <array>
+#include <cstring>
 #include <limits>
 
 using namespace page_fixture;
@@ -45,6 +48,7 @@ public:
         report_.PreparedPages->LoadFromStream(&file);
         report_.PreparedPages->LoadPageObjects(0);
     }
+    TfrEMFPages& Pages() { return *report_.PreparedPages; }
     TfrPreparedPage& Page() { return report_.PreparedPages->Items(0); }
     TfrView& Object(std::size_t index) { return *Page().BuiltPage->Objects.at(index); }
     void Draw(Canvas& canvas)
@@ -57,6 +61,32 @@ public:
 private:
     TfrReport report_;
 };
+
+// One of the utilities on a file: its status, standard output and error.
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunTool(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TALWICK_BIN_DIR "/") + tool, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+std::vector<std::uint8_t> TestFile(const char* name)
+{
+    QFile file(QStringLiteral(TALWICK_TEST_DATA "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
 
 class FuzzFindings : public ::testing::Test {
 protected:
@@ -279,4 +309,110 @@ TEST_F(FuzzFindings, PrintedAreaOfExtremeMarginsIsBounded)
         const std::int64_t far = margin == kMin ? kMax : -std::int64_t{kMax};
         EXPECT_EQ(printed, (TRect{margin, margin, ClampToInt(g.DevPrintW + far), ClampToInt(g.DevPrintH + far)}));
     }
+}
+
+// Found as a write of four bytes past a bitmap header of 20 bytes in DecodeDib: a run-length bitmap
+// whose pixel offset cuts its header short, in a prepared file of 1,251 bytes. The picture keeps its
+// size, black for the colour table it lacks, on the road, in frprender and in frpdump.
+TEST_F(FuzzFindings, BitmapWhosePixelOffsetCutsItsHeaderShortIsDrawn)
+{
+    std::vector<std::uint8_t> bitmap = TestFile("images/bmp8_rle.bmp");
+    ASSERT_EQ(bitmap.size(), 1144u);
+    const std::uint32_t rowsOffset = 14 + 20;
+    std::memcpy(bitmap.data() + 10, &rowsOffset, 4);
+    auto design = NewPage();
+    TfrPictureView& picture = Add<TfrPictureView>(*design, 100, 100, 60, 40);
+    picture.Picture = {GraphicKind::Bitmap, bitmap};
+    picture.Flags = picture_flag::kStretched;
+    const std::vector<std::uint8_t> file = OnePageFile(*design);
+    Replay(file);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("short_header.frp");
+    WriteFile(path.toStdString(), file);
+    const ToolRun rendered = RunTool("frprender", {path, folder.path()});
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    EXPECT_EQ(rendered.err.find("runtime error"), std::string::npos) << rendered.err;
+    const QImage page(folder.filePath("page-1.png"));
+    ASSERT_FALSE(page.isNull());
+    int black = 0;
+    QRect box;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (page.pixelColor(x, y) == QColor(Qt::black)) {
+                ++black;
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    // The object's drawing rectangle takes its right and bottom edge in.
+    EXPECT_EQ(box.size(), QSize(61, 41));
+    EXPECT_EQ(black, 61 * 41) << "the picture, black, and nothing else";
+    EXPECT_EQ(RunTool("frpdump", {path}).status, 0);
+}
+
+// Found as an overflow in QRect(x, y, w, h), from PainterCanvas::DoText: frpdump measures an
+// automatic-width text on a bitmap canvas, here underlined at x = INT_MIN (its gap takes it there) and
+// of a width below one (its characters pulled together). Texts there paint nothing and are measured as
+// anywhere else.
+TEST_F(FuzzFindings, AutoWidthTextAtTheLeastCoordinateIsMeasured)
+{
+    auto design = NewPage();
+    for (std::int32_t spacing : {0, -100}) {
+        TfrMemoView& memo = AddMemo(*design, kMin, 100, 10, 20, {"measured words"});
+        memo.Flags = memo_flag::kAutoWidth;
+        memo.Font.Style = font_style::kUnderline | font_style::kStrikeOut;
+        memo.FillColor = clRed;
+        memo.GapX = -10;
+        memo.CharSpacing = spacing;
+    }
+    const std::vector<std::uint8_t> file = OnePageFile(*design);
+    Replay(file);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("far_text.frp");
+    WriteFile(path.toStdString(), file);
+    const ToolRun dumped = RunTool("frpdump", {path});
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    EXPECT_EQ(dumped.err.find("runtime error"), std::string::npos) << dumped.err;
+    EXPECT_NE(dumped.out.find("TfrMemoView x=-2147483648 y=100"), std::string::npos) << dumped.out;
+    EXPECT_NE(dumped.out.find("text=measured words"), std::string::npos) << dumped.out;
+}
+
+// Found as an overflow of QRect::width() in PainterCanvas::DoImage: a picture stretched over the whole
+// coordinate range, drawn in the preview scrolled so that it spans -444..2147483645. Scrolled anywhere
+// on the page, the view shows its picture.
+TEST_F(FuzzFindings, PictureAsWideAsTheCoordinatesIsDrawnScrolled)
+{
+    auto design = NewPage();
+    TfrPictureView& picture = Add<TfrPictureView>(*design, 0, 0, kMax, kMax);
+    picture.Picture = {GraphicKind::Bitmap, TestFile("images/bmp24.bmp")};
+    picture.Flags = picture_flag::kStretched;
+    // A metafile as wide under it, on the same road.
+    TfrPictureView& metafile = Add<TfrPictureView>(*design, 0, 0, kMax, kMax);
+    metafile.Picture = {GraphicKind::Metafile, TestFile("metafiles/inkscape/shapes.emf")};
+    metafile.Flags = picture_flag::kStretched;
+    std::swap(design->Objects[0], design->Objects[1]);
+    const std::vector<std::uint8_t> file = OnePageFile(*design);
+    for (double zoom : {0.25, 1.0, 4.0}) {
+        for (int across : {0, 1, 9, 15}) {
+            SCOPED_TRACE(testing::Message() << zoom << " scrolled " << across);
+            EXPECT_EQ(render_road::Travel(render_road::Choices{zoom, across, across / 2}, file), 1);
+        }
+    }
+
+    // The top-left pixel of the picture (red) fills the view wherever it is scrolled.
+    BuiltFile built(file);
+    const TfrPrinterGeometry& g = built.Page().Geometry;
+    QImage view(96, 128, QImage::Format_RGB32);
+    view.fill(Qt::white);
+    {
+        QPainter painter(&view);
+        PainterCanvas canvas(painter);
+        built.Page().Shown = 1;
+        built.Pages().Draw(0, canvas,
+                           PageObjectsRect(built.Page(), TRect{-444, -300, -444 + g.PaperW, -300 + g.PaperH}, 1.0));
+    }
+    EXPECT_EQ(view.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(view.pixelColor(95, 127), QColor(Qt::red));
 }
