@@ -264,7 +264,11 @@ void Canvas::StretchDraw(const TRect& rect, const QImage& image)
 
 void Canvas::Draw(int x, int y, const QImage& image)
 {
-    StretchDraw(TRect{x, y, x + image.width(), y + image.height()}, image);
+    // A picture placed near the end of the coordinate range keeps its far edges at that end.
+    const auto farEdge = [](int from, int size) {
+        return static_cast<int>(std::min<std::int64_t>(std::int64_t{from} + size, std::numeric_limits<int>::max()));
+    };
+    StretchDraw(TRect{x, y, farEdge(x, image.width()), farEdge(y, image.height())}, image);
 }
 
 void Canvas::TextOut(int x, int y, std::string_view text)
