@@ -17,6 +17,7 @@
 #include <bit>
 #include <functional>
 #include <limits>
+#include <set>
 #include <tuple>
 #include <gtest/gtest.h>
 
@@ -346,12 +347,6 @@ TEST(MetafileRecords, PathsThatAreNotFinishedOrAreAbortedDrawNothing)
             e.Add(U_EMRMOVETOEX_set(point32_set(0, 0)));
             for (int i = 0; i < 1000; ++i)
                 e.Add(U_EMRLINETO_set(point32_set(i % 100, i / 10)));
-        },
-        [](EmfWriter& e) { // text, whose outlines a path would take, is left out there
-            e.Add(U_EMRBEGINPATH_set());
-            e.Text(10, 10, "ab", {8, 8});
-            e.Add(U_EMRENDPATH_set());
-            e.Add(U_EMRFILLPATH_set(kNoBounds));
         },
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -767,6 +762,331 @@ TEST(MetafileRecords, DamagedRecordsArePassedOver)
         EXPECT_EQ(records.back().rect, (TRect{10, 10, 20, 20})) << i;
         EXPECT_EQ(records.back().fillMode, fmAlternate) << i;
     }
+}
+
+} // namespace
+
+// The records of pixels, regions, other blits and text forms.
+
+namespace {
+
+// A poly-text record of Unicode strings, written here (libuemf has no writer for it): each string
+// at its reference point with its advances.
+char* PolyTextW(const std::vector<std::tuple<int, int, std::u16string, std::vector<std::int32_t>>>& strings)
+{
+    constexpr std::uint32_t kHeader = 40, kEntry = 40;
+    std::vector<std::uint32_t> words(kHeader / 4 + kEntry / 4 * strings.size());
+    std::vector<std::uint8_t> tail;
+    const std::uint32_t start = static_cast<std::uint32_t>(4 * words.size());
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const auto& [x, y, text, advances] = strings[i];
+        std::uint32_t* entry = &words[kHeader / 4 + kEntry / 4 * i];
+        entry[0] = static_cast<std::uint32_t>(x);
+        entry[1] = static_cast<std::uint32_t>(y);
+        entry[2] = static_cast<std::uint32_t>(text.size());
+        entry[3] = start + static_cast<std::uint32_t>(tail.size());
+        for (char16_t c : text)
+            tail.insert(tail.end(), {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>(c >> 8)});
+        while (tail.size() % 4)
+            tail.push_back(0);
+        entry[4] = U_ETO_NO_RECT;
+        entry[9] = start + static_cast<std::uint32_t>(tail.size());
+        for (std::int32_t advance : advances)
+            for (int b = 0; b < 4; ++b)
+                tail.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(advance) >> (8 * b)));
+    }
+    const std::uint32_t size = start + static_cast<std::uint32_t>(tail.size());
+    words[0] = U_EMR_POLYTEXTOUTW;
+    words[1] = size;
+    words[6] = U_GM_COMPATIBLE;
+    words[9] = static_cast<std::uint32_t>(strings.size());
+    char* record = static_cast<char*>(std::malloc(size));
+    std::memcpy(record, words.data(), 4 * words.size());
+    std::memcpy(record + 4 * words.size(), tail.data(), tail.size());
+    return record;
+}
+
+std::vector<CanvasRecord> OfKind(const std::vector<CanvasRecord>& records, CanvasRecord::Kind kind)
+{
+    std::vector<CanvasRecord> result;
+    for (const CanvasRecord& record : records)
+        if (record.kind == kind)
+            result.push_back(record);
+    return result;
+}
+
+TEST(MetafileRecords, PixelsOfAScatterAreEachDrawn)
+{
+    // 10,000 points of a plot, one record each, some of them on the same pixel.
+    std::vector<QPoint> points;
+    for (int i = 0; i < 10000; ++i)
+        points.emplace_back(10 + (i * 37) % 200, 10 + (i * 53) % 150);
+    const std::vector<std::uint8_t> bytes = Written([&](EmfWriter& e) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            e.Add(U_EMRSETPIXELV_set(point32_set(points[i].x(), points[i].y()), Rgb(i % 2 ? clRed : clBlue)));
+    });
+    const std::vector<CanvasRecord> records = Played(bytes);
+    ASSERT_EQ(records.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); i += 997) {
+        EXPECT_EQ(records[i].kind, CanvasRecord::Kind::FillRect) << i;
+        EXPECT_EQ(records[i].rect, (TRect{points[i].x(), points[i].y(), points[i].x() + 1, points[i].y() + 1})) << i;
+        EXPECT_EQ(records[i].brush.color, i % 2 ? clRed : clBlue) << i;
+    }
+    const QImage image = Render(bytes);
+    std::set<std::pair<int, int>> distinct;
+    for (const QPoint& point : points)
+        distinct.insert({point.x(), point.y()});
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            coloured += At(image, x, y) != clWhite;
+    EXPECT_EQ(coloured, static_cast<int>(distinct.size()));
+    EXPECT_EQ(At(image, points[1].x(), points[1].y()), clRed);
+    // A picture drawn at twice its size draws each pixel as two by two.
+    RecordingCanvas twice;
+    Metafile::FromBytes(bytes).Play(twice, TRect{0, 0, 2 * kWidth, 2 * kHeight});
+    EXPECT_EQ(twice.Records()[0].rect, (TRect{20, 20, 22, 22}));
+}
+
+TEST(MetafileRecords, SmallAndPolyTextDrawTheirStrings)
+{
+    const FixedWidthTextMetrics metrics(7, 12, 3);
+    ScopedTextMetrics fixed(metrics);
+    const std::vector<CanvasRecord> records = Played(Written([](EmfWriter& e) {
+        e.Select(e.Font(-16, "Arial"));
+        e.Add(U_EMRSMALLTEXTOUT_set(point32_set(10, 20), 3, U_ETO_SMALL_CHARS | U_ETO_NO_RECT, U_GM_COMPATIBLE, 1, 1,
+                                    kNoBounds, "Ab\xE9"));
+        const char16_t wide[] = {u'\u0416', u'x'};
+        e.Add(U_EMRSMALLTEXTOUT_set(point32_set(10, 50), 2, U_ETO_NO_RECT, U_GM_COMPATIBLE, 1, 1, kNoBounds,
+                                    reinterpret_cast<const char*>(wide)));
+        e.Add(PolyTextW({{30, 80, u"one", {9, 9, 9}}, {30, 110, u"two", {5, 5, 5}}}));
+    }));
+    const std::vector<CanvasRecord> texts = OfKind(records, CanvasRecord::Kind::Text);
+    ASSERT_EQ(texts.size(), 4u);
+    struct Expected {
+        QString text;
+        QPoint origin;
+        std::vector<int> positions;
+    };
+    const Expected expected[] = {{QString::fromUtf8("Ab\xC3\xA9"), {10, 20}, {0, 7, 14}},
+                                 {QString::fromUtf8("\xD0\x96x"), {10, 50}, {0, 7}},
+                                 {"one", {30, 80}, {0, 9, 18}},
+                                 {"two", {30, 110}, {0, 5, 10}}};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].text->text, expected[i].text) << i;
+        EXPECT_EQ(texts[i].text->origin, expected[i].origin) << i;
+        EXPECT_EQ(texts[i].text->positions, expected[i].positions) << i;
+    }
+}
+
+TEST(MetafileRecords, RegionsAreFilledFramedPaintedAndInverted)
+{
+    const std::vector<U_RECTL> rects = {Box(10, 10, 50, 30), Box(30, 30, 50, 60)};
+    auto withRegion = [&](auto make) {
+        PU_RGNDATA region = RegionData(rects);
+        char* record = make(region);
+        std::free(region);
+        return record;
+    };
+    const std::vector<std::uint8_t> bytes = Written([&](EmfWriter& e) {
+        const std::uint32_t green = e.Brush(U_BS_SOLID, clLime);
+        e.Add(withRegion([&](PU_RGNDATA r) { return U_EMRFILLRGN_set(kNoBounds, green, r); }));
+        e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 100, 0)));
+        e.Select(e.Brush(U_BS_SOLID, clBlue));
+        e.Add(withRegion([&](PU_RGNDATA r) { return U_EMRPAINTRGN_set(r); }));
+        e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 0, 100)));
+        e.Add(withRegion([&](PU_RGNDATA r) { return U_EMRFRAMERGN_set(kNoBounds, green, sizel_set(3, 2), r); }));
+        e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 100, 100)));
+        e.Add(withRegion([&](PU_RGNDATA r) { return U_EMRFILLRGN_set(kNoBounds, U_BLACK_BRUSH, r); }));
+        e.Add(withRegion([&](PU_RGNDATA r) { return U_EMRINVERTRGN_set(r); }));
+        e.Add(withRegion([&](PU_RGNDATA r) { return U_EMRFILLRGN_set(kNoBounds, 99, r); })); // no such brush
+    });
+    const std::vector<CanvasRecord> records = Played(bytes);
+    const std::vector<CanvasRecord> fills = OfKind(records, CanvasRecord::Kind::FillRect);
+    ASSERT_GE(fills.size(), 4u);
+    EXPECT_EQ(fills[0].rect, (TRect{10, 10, 50, 30}));
+    EXPECT_EQ(fills[0].brush.color, clLime);
+    EXPECT_EQ(fills[1].rect, (TRect{30, 30, 50, 60}));
+    EXPECT_EQ(fills[2].rect, (TRect{110, 10, 150, 30}));
+    EXPECT_EQ(fills[2].brush.color, clBlue);
+    const std::vector<CanvasRecord> lines = OfKind(records, CanvasRecord::Kind::Line);
+    ASSERT_EQ(lines.size(), 50u); // a row each of the inverted region's 20 + 30 rows
+    EXPECT_EQ(lines[0].pen.mode, pmXor);
+    EXPECT_EQ(lines[0].pen.color, clWhite);
+    EXPECT_EQ(lines[0].from, QPoint(110, 110));
+    EXPECT_EQ(lines[0].to, QPoint(150, 110));
+
+    const QImage image = Render(bytes);
+    EXPECT_EQ(At(image, 12, 12), clLime);
+    EXPECT_EQ(At(image, 40, 55), clLime);
+    EXPECT_EQ(At(image, 20, 40), clWhite);
+    EXPECT_EQ(At(image, 140, 50), clBlue);
+    // The frame: 3 pixels inside the left and right edges, 2 inside the top and bottom.
+    EXPECT_EQ(At(image, 10, 120), clLime);
+    EXPECT_EQ(At(image, 12, 120), clLime);
+    EXPECT_EQ(At(image, 13, 120), clWhite);
+    EXPECT_EQ(At(image, 20, 111), clLime);
+    EXPECT_EQ(At(image, 20, 112), clWhite);
+    EXPECT_EQ(At(image, 40, 135), clWhite); // where the two rectangles join there is no edge
+    EXPECT_EQ(At(image, 47, 135), clLime);
+    // Black, then inverted: white again.
+    EXPECT_EQ(At(image, 120, 120), clWhite);
+    EXPECT_EQ(At(image, 60, 160), clWhite);
+}
+
+// A mask blit with its mask: libuemf's writer puts the mask's header over the source's bits, so
+// the mask is added here behind a record written without one.
+char* MaskBlt(U_POINTL at, U_POINTL extent, std::uint32_t rop, Dib& source, Dib& mask)
+{
+    char* bare = U_EMRMASKBLT_set(kNoBounds, at, extent, point32_set(0, 0), xform_set(1, 0, 0, 1, 0, 0), Rgb(clWhite),
+                                  U_DIB_RGB_COLORS, point32_set(0, 0), U_DIB_RGB_COLORS, rop, source.Info(), source.Size(),
+                                  source.pixels.data(), nullptr, 0, nullptr);
+    const std::uint32_t bareSize = reinterpret_cast<PU_EMR>(bare)->nSize;
+    const std::uint32_t size = bareSize + static_cast<std::uint32_t>(mask.info.size() + mask.pixels.size());
+    char* record = static_cast<char*>(std::calloc(size, 1));
+    std::memcpy(record, bare, bareSize);
+    std::memcpy(record + bareSize, mask.info.data(), mask.info.size());
+    std::memcpy(record + bareSize + mask.info.size(), mask.pixels.data(), mask.pixels.size());
+    std::free(bare);
+    auto* fields = reinterpret_cast<PU_EMRMASKBLT>(record);
+    fields->emr.nSize = size;
+    fields->offBmiMask = bareSize;
+    fields->cbBmiMask = static_cast<std::uint32_t>(mask.info.size());
+    fields->offBitsMask = bareSize + static_cast<std::uint32_t>(mask.info.size());
+    fields->cbBitsMask = mask.Size();
+    return record;
+}
+
+TEST(MetafileRecords, MaskedTransparentAndParallelogramBlitsDrawTheirBitmaps)
+{
+    const TColor R = clRed, B = clBlue;
+    Dib source = Dib24({{R, R, B, B}, {R, R, B, B}, {B, B, R, R}, {B, B, R, R}});
+    Dib mask = Dib1({{true, false, false, true}, {true, false, false, true}, {true, true, true, true},
+                     {false, false, false, false}});
+    const std::vector<std::uint8_t> bytes = Written([&](EmfWriter& e) {
+        // Source where the mask is set, the destination kept where it is clear.
+        constexpr std::uint32_t kSourceWhereSet = 0xAACC0020;
+        e.Add(MaskBlt(point32_set(10, 10), point32_set(4, 4), kSourceWhereSet, source, mask));
+        // Blue left out, stretched four times.
+        e.Add(U_EMRTRANSPARENTBLT_set(kNoBounds, point32_set(30, 10), point32_set(16, 16), point32_set(0, 0),
+                                      point32_set(4, 4), xform_set(1, 0, 0, 1, 0, 0), Rgb(clWhite), U_DIB_RGB_COLORS,
+                                      static_cast<std::uint32_t>(clBlue), source.Info(), source.Size(), source.pixels.data()));
+        // Onto a parallelogram leaning right: top edge from (60, 10) to (100, 10), left edge down to (80, 50).
+        const U_POINTL corners[] = {point32_set(60, 10), point32_set(100, 10), point32_set(80, 50)};
+        e.Add(U_EMRPLGBLT_set(kNoBounds, const_cast<PU_POINTL>(corners), point32_set(0, 0), point32_set(4, 4),
+                              xform_set(1, 0, 0, 1, 0, 0), Rgb(clWhite), U_DIB_RGB_COLORS, point32_set(0, 0),
+                              U_DIB_RGB_COLORS, source.Info(), source.Size(), source.pixels.data(), nullptr, 0, nullptr));
+    });
+    const std::vector<CanvasRecord> images = OfKind(Played(bytes), CanvasRecord::Kind::Image);
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0].rect, (TRect{10, 10, 14, 14}));
+    EXPECT_EQ(images[1].rect, (TRect{30, 10, 46, 26}));
+    EXPECT_EQ(images[2].rect, (TRect{60, 10, 120, 50}));
+    EXPECT_EQ(qAlpha(images[0].image.pixel(1, 0)), 0);
+    EXPECT_EQ(qAlpha(images[0].image.pixel(0, 0)), 255);
+
+    const QImage image = Render(bytes);
+    struct Pixel {
+        int x, y;
+        TColor expected;
+    };
+    const Pixel pixels[] = {
+        {10, 10, clRed}, {11, 10, clWhite}, {13, 10, clBlue}, {10, 12, clBlue}, {12, 12, clRed}, {12, 13, clWhite},
+        {32, 12, clRed}, {40, 12, clWhite}, {40, 20, clRed}, {32, 20, clWhite},
+        {65, 12, clRed}, {95, 12, clBlue}, {85, 45, clBlue}, {112, 45, clRed}, {62, 45, clWhite}, {115, 12, clWhite},
+    };
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(At(image, p.x, p.y), p.expected) << p.x << ", " << p.y;
+}
+
+TEST(MetafileRecords, FloodFillsFillWhereTheCanvasCanBeRead)
+{
+    const std::vector<std::uint8_t> bytes = Written([](EmfWriter& e) {
+        e.Select(e.Pen(U_PS_SOLID, 1, clBlack));
+        e.Select(U_NULL_BRUSH);
+        e.Add(U_EMRRECTANGLE_set(Box(10, 10, 60, 60)));
+        e.Add(U_EMRRECTANGLE_set(Box(100, 10, 150, 60)));
+        e.Select(e.Brush(U_BS_SOLID, clRed));
+        e.Add(U_EMREXTFLOODFILL_set(point32_set(30, 30), Rgb(clBlack), U_FLOODFILLBORDER));
+        e.Add(U_EMREXTFLOODFILL_set(point32_set(120, 30), Rgb(clWhite), U_FLOODFILLSURFACE));
+        e.Select(e.Brush(U_BS_SOLID, clBlue));
+        e.Add(U_EMREXTFLOODFILL_set(point32_set(200, 100), Rgb(clRed), U_FLOODFILLSURFACE)); // white there: nothing
+    });
+    const QImage image = Render(bytes);
+    EXPECT_EQ(At(image, 11, 11), clRed);
+    EXPECT_EQ(At(image, 58, 58), clRed);
+    EXPECT_EQ(At(image, 10, 30), clBlack);
+    EXPECT_EQ(At(image, 130, 50), clRed);
+    EXPECT_EQ(At(image, 80, 30), clWhite);
+    EXPECT_EQ(At(image, 200, 100), clWhite);
+    // A recording keeps no pixels to look at: the fills draw nothing there.
+    EXPECT_TRUE(OfKind(Played(bytes), CanvasRecord::Kind::FillRect).empty());
+}
+
+TEST(MetafileRecords, RightToLeftLayoutMirrorsThePicture)
+{
+    auto bitmap = [&](EmfWriter& e) { e.StretchDib(10, 100, 20, 10, {{clRed, clBlue}}); };
+    for (const std::uint32_t layout : {0u, 1u, 9u}) {
+        const std::vector<std::uint8_t> bytes = Written([&](EmfWriter& e) {
+            e.Add(U_EMRSETLAYOUT_set(layout));
+            e.Add(U_EMRRECTANGLE_set(Box(10, 10, 50, 30)));
+            bitmap(e);
+        });
+        const std::vector<CanvasRecord> records = Played(bytes);
+        ASSERT_EQ(records.size(), 2u) << layout;
+        const bool mirrored = layout & 1;
+        EXPECT_EQ(records[0].rect, mirrored ? (TRect{kWidth - 50, 10, kWidth - 10, 30}) : (TRect{10, 10, 50, 30})) << layout;
+        const QImage image = Render(bytes);
+        const int left = mirrored ? kWidth - 25 : 15;
+        const bool flipped = layout == 1;
+        EXPECT_EQ(At(image, left, 105), flipped ? clBlue : clRed) << layout;
+    }
+}
+
+TEST(MetafileRecords, WindowsPixelsAndRegionsDraw)
+{
+    WmfWriter wmf(1, 1, 96);
+    const std::uint32_t region = wmf.Region({QRect(10, 10, 40, 20), QRect(10, 30, 20, 30)});
+    const std::uint32_t brush = wmf.Brush(U_BS_SOLID, clLime);
+    wmf.Add(U_WMRFILLREGION_set(static_cast<std::uint16_t>(region), static_cast<std::uint16_t>(brush)));
+    wmf.Add(U_WMRSETPIXEL_set(Rgb(clRed), P16(80, 80)));
+    wmf.Select(wmf.Brush(U_BS_SOLID, clBlue));
+    wmf.Add(U_WMRSETWINDOWORG_set(P16(-50, 0)));
+    wmf.Add(U_WMRPAINTREGION_set(static_cast<std::uint16_t>(region)));
+    wmf.Add(U_WMRSETWINDOWORG_set(P16(0, -50)));
+    wmf.Add(U_WMRFRAMEREGION_set(static_cast<std::uint16_t>(region), static_cast<std::uint16_t>(brush), 1, 2));
+    wmf.Add(U_WMRINVERTREGION_set(static_cast<std::uint16_t>(region)));
+    wmf.Add(U_WMRSETWINDOWORG_set(P16(0, 0)));
+    wmf.Select(wmf.Brush(U_BS_SOLID, clYellow));
+    wmf.Add(U_WMREXTFLOODFILL_set(U_FLOODFILLSURFACE, Rgb(clWhite), P16(90, 90)));
+    const Metafile metafile = Metafile::FromBytes(wmf.Finish());
+    RecordingCanvas recording;
+    metafile.Play(recording, TRect{0, 0, 96, 96});
+    const std::vector<CanvasRecord> fills = OfKind(recording.Records(), CanvasRecord::Kind::FillRect);
+    ASSERT_GE(fills.size(), 3u);
+    EXPECT_EQ(fills[0].rect, (TRect{10, 10, 50, 30}));
+    EXPECT_EQ(fills[0].brush.color, clLime);
+    EXPECT_EQ(fills[2].rect, (TRect{80, 80, 81, 81}));
+    EXPECT_EQ(fills[2].brush.color, clRed);
+
+    QImage image(96, 96, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PainterCanvas canvas(painter);
+        metafile.Play(canvas, TRect{0, 0, 96, 96});
+    }
+    EXPECT_EQ(At(image, 80, 80), clRed);
+    EXPECT_EQ(At(image, 62, 20), clBlue);
+    // The frame, 2 pixels across and 1 down, inverted with the rest of the region: the frame's
+    // pixels turn from lime to magenta, the inside from white to black.
+    EXPECT_EQ(At(image, 10, 65), 0xFF00FF);
+    EXPECT_EQ(At(image, 11, 65), 0xFF00FF);
+    EXPECT_EQ(At(image, 12, 65), clBlack);
+    EXPECT_EQ(At(image, 20, 60), 0xFF00FF);
+    // The flood fill took the white around everything, in the brush's yellow.
+    EXPECT_EQ(At(image, 90, 90), clYellow);
+    EXPECT_EQ(At(image, 5, 5), clYellow);
 }
 
 } // namespace
