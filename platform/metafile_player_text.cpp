@@ -6,6 +6,7 @@
 #include "platform/metafile_pixels.h"
 #include "platform/metafile_reader.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -152,13 +153,17 @@ void Player::VisualOrder(const QString& text, bool rtlReading, std::string& byte
     if (text.size() != static_cast<qsizetype>(bytes.size()) || text.size() < 1 ||
         (!rtlReading && std::none_of(text.begin(), text.end(), RightToLeft)))
         return;
-    // Qt's layout places each character; its left edge orders them as they show.
+    // Qt's layout places each character: the x of its glyph orders them as they show. (Longer
+    // text, which one line of a picture does not hold, keeps its order.)
+    constexpr qsizetype kMaxReordered = 8192;
+    if (text.size() > kMaxReordered)
+        return;
     QTextLayout layout(text);
     QTextOption option;
     option.setTextDirection(rtlReading ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(option);
     layout.beginLayout();
-    QTextLine line = layout.createLine();
+    const QTextLine line = layout.createLine();
     layout.endLayout();
     if (!line.isValid())
         return;
@@ -170,9 +175,11 @@ void Player::VisualOrder(const QString& text, bool rtlReading, std::string& byte
     std::vector<Placed> placed;
     placed.reserve(bytes.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const double start = line.cursorToX(static_cast<int>(i), QTextLine::Leading);
-        const double end = line.cursorToX(static_cast<int>(i), QTextLine::Trailing);
-        placed.push_back({std::min(start, end), end < start, static_cast<std::size_t>(i)});
+        const QList<QGlyphRun> runs = layout.glyphRuns(static_cast<int>(i), 1);
+        const bool shown = !runs.isEmpty() && !runs.first().positions().isEmpty();
+        // A character without a glyph of its own (a mark joined to its letter) stays after the one before.
+        const double left = shown ? runs.first().positions().first().x() : (placed.empty() ? 0 : placed.back().left);
+        placed.push_back({left, shown ? runs.first().isRightToLeft() : RightToLeft(text[i]), static_cast<std::size_t>(i)});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.left < b.left; });
     std::string visual;

@@ -1090,3 +1090,331 @@ TEST(MetafileRecords, WindowsPixelsAndRegionsDraw)
 }
 
 } // namespace
+
+// Text laid out right to left, text in paths, dashes and inside-frame pens.
+
+namespace {
+
+TEST(MetafileRecords, RightToLeftTextShowsInTheOrderQtLaysItOut)
+{
+    const FixedWidthTextMetrics metrics(7, 12, 3);
+    ScopedTextMetrics fixed(metrics);
+    struct Case {
+        const char* what;
+        const char* utf8;
+        std::uint32_t options;
+        std::vector<std::uint32_t> advances;
+        const char* shownUtf8;          // from the left
+        std::vector<int> shownPositions; // each character placed by its own advance
+    };
+    const Case cases[] = {
+        {"Hebrew, right to left", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", U_ETO_RTLREADING, {10, 11, 12, 13},
+         "\xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9", {0, 13, 25, 36}},
+        {"Hebrew then Latin, right to left", "\xD7\xA9\xD7\x9C ab", U_ETO_RTLREADING, {10, 10, 5, 7, 8},
+         "ab \xD7\x9C\xD7\xA9", {0, 7, 15, 20, 30}},
+        {"a Hebrew word in Latin text", "a \xD7\xA9\xD7\x9C b", 0, {7, 7, 9, 10, 7, 7},
+         "a \xD7\x9C\xD7\xA9 b", {0, 7, 14, 24, 33, 40}},
+        {"brackets mirrored in a right-to-left run", "(\xD7\xA9)", U_ETO_RTLREADING, {5, 10, 6},
+         "(\xD7\xA9)", {0, 6, 16}},
+        {"Latin text alone stays", "abc", 0, {7, 7, 7}, "abc", {0, 7, 14}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CanvasRecord> records = Played(Written([&](EmfWriter& e) {
+            e.Select(e.Font(-16, "Arial"));
+            e.Text(20, 30, c.utf8, c.advances, c.options | U_ETO_NO_RECT);
+        }));
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        ASSERT_TRUE(records[0].text) << c.what;
+        EXPECT_EQ(records[0].text->text, QString::fromUtf8(c.shownUtf8)) << c.what;
+        EXPECT_EQ(records[0].text->positions, c.shownPositions) << c.what;
+        EXPECT_EQ(records[0].text->options & kEtoRtlReading, c.options & U_ETO_RTLREADING) << c.what;
+    }
+}
+
+TEST(MetafileRecords, HebrewInAFontOfTheWesternSetDraws)
+{
+    // Written in a font whose character set is the Western one, as programs write Unicode text:
+    // the Hebrew code page holds it, and its glyphs draw where Qt draws the same string.
+    const std::vector<std::uint8_t> bytes = Written([](EmfWriter& e) {
+        e.Select(e.Font(-40, "Arial"));
+        e.Add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+        e.Text(20, 40, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", {30, 30, 30, 30}, U_ETO_RTLREADING | U_ETO_NO_RECT);
+    });
+    const std::vector<CanvasRecord> records = Played(bytes);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text->font.charset, 177);
+    EXPECT_EQ(records[0].text->text, QString::fromUtf8("\xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9"));
+    const QImage image = Render(bytes);
+    // Each letter's cell, from the left: final mem, vav, lamed, shin; each has ink, and the
+    // lamed's ascender reaches above the others.
+    int inkInCells[4] = {};
+    int highestInk[4] = {1000, 1000, 1000, 1000};
+    for (int cell = 0; cell < 4; ++cell)
+        for (int x = 20 + 30 * cell; x < 50 + 30 * cell; ++x)
+            for (int y = 30; y < 100; ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ++inkInCells[cell];
+                    highestInk[cell] = std::min(highestInk[cell], y);
+                }
+    for (int cell = 0; cell < 4; ++cell)
+        EXPECT_GT(inkInCells[cell], 20) << cell;
+    EXPECT_LT(highestInk[2], highestInk[0] - 3);
+    EXPECT_LT(highestInk[2], highestInk[3] - 3);
+}
+
+TEST(MetafileRecords, TextInAPathAddsItsGlyphOutlines)
+{
+    const FixedWidthTextMetrics metrics(20, 30, 8);
+    ScopedTextMetrics fixed(metrics);
+    auto textPath = [](std::function<void(EmfWriter&)> after) {
+        return Written([=](EmfWriter& e) {
+            e.Select(e.Font(-38, "Courier New"));
+            e.Add(U_EMRBEGINPATH_set());
+            e.Text(20, 20, "HI", {60, 20}, U_ETO_NO_RECT);
+            e.Add(U_EMRENDPATH_set());
+            after(e);
+        });
+    };
+    const std::vector<CanvasRecord> filled = Played(textPath([](EmfWriter& e) { e.Add(U_EMRFILLPATH_set(kNoBounds)); }));
+    ASSERT_EQ(filled.size(), 1u);
+    ASSERT_TRUE(filled[0].shape);
+    EXPECT_EQ(filled[0].shape->kind, CanvasShape::Kind::Path);
+    EXPECT_TRUE(filled[0].shape->filled);
+    const QPainterPath& outline = filled[0].shape->outline;
+    // The H in the cell from x 20, the I 60 further on; both stand on the baseline at y 50.
+    const QRectF bounds = outline.boundingRect();
+    EXPECT_GE(bounds.left(), 20);
+    EXPECT_LE(bounds.left(), 26);
+    EXPECT_GE(bounds.right(), 82);
+    EXPECT_LE(bounds.right(), 100);
+    EXPECT_NEAR(bounds.bottom(), 50, 1);
+    EXPECT_TRUE(outline.contains(QPointF(23.5, 40)));  // the H's left stem
+    EXPECT_FALSE(outline.contains(QPointF(60, 40)));    // the gap between the letters
+    for (const auto& [after, filledToo, strokedToo] : {std::tuple<std::function<void(EmfWriter&)>, bool, bool>{
+                                                           [](EmfWriter& e) { e.Add(U_EMRSTROKEPATH_set(kNoBounds)); }, false, true},
+                                                       {[](EmfWriter& e) { e.Add(U_EMRSTROKEANDFILLPATH_set(kNoBounds)); }, true, true}}) {
+        const std::vector<CanvasRecord> records = Played(textPath(after));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].shape->filled, filledToo);
+        EXPECT_EQ(records[0].shape->stroked, strokedToo);
+        EXPECT_EQ(records[0].shape->outline.boundingRect(), bounds);
+    }
+    // As a clip: a blue box behind the letters shows only inside them.
+    const QImage image = Render(textPath([](EmfWriter& e) {
+        e.Add(U_EMRSELECTCLIPPATH_set(U_RGN_COPY));
+        e.Select(U_NULL_PEN);
+        e.Select(e.Brush(U_BS_SOLID, clBlue));
+        e.Add(U_EMRRECTANGLE_set(Box(0, 0, 200, 100)));
+    }));
+    EXPECT_EQ(At(image, 23, 40), clBlue);
+    EXPECT_EQ(At(image, 60, 40), clWhite);
+    EXPECT_EQ(At(image, 150, 40), clWhite);
+}
+
+TEST(MetafileRecords, AMegabyteOfTextInAPathIsDropped)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const std::string text(1 << 20, 'W');
+    const std::vector<std::uint8_t> bytes = Written([&](EmfWriter& e) {
+        e.Select(e.Font(-40, "Arial"));
+        e.Add(U_EMRBEGINPATH_set());
+        e.Text(0, 0, text.c_str(), {}, U_ETO_NO_RECT);
+        e.Add(U_EMRENDPATH_set());
+        e.Add(U_EMRFILLPATH_set(kNoBounds));
+        e.Add(U_EMRELLIPSE_set(Box(10, 10, 20, 20)));
+    });
+    const std::vector<CanvasRecord> records = Played(bytes);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].shape->kind, CanvasShape::Kind::Ellipse);
+    EXPECT_LT(timer.elapsed(), 20000);
+}
+
+// The dash pieces of a stroke: the start and end x of each figure of a horizontal outline.
+std::vector<std::pair<double, double>> Pieces(const QPainterPath& outline)
+{
+    std::vector<std::pair<double, double>> pieces;
+    for (const QPolygonF& figure : outline.toSubpathPolygons())
+        pieces.emplace_back(figure.first().x(), figure.last().x());
+    return pieces;
+}
+
+TEST(MetafileRecords, UserStylesAndWidePensDrawTheirDashes)
+{
+    using Runs = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* what;
+        std::function<std::uint32_t(EmfWriter&)> pen;
+        int width;         // of the pen that strokes the dashes
+        int endCap;
+        Runs pieces;       // of the line from x 10 to x 60
+    };
+    const Case cases[] = {
+        {"dashed wide pen: 3 widths on, 1 off", [](EmfWriter& e) {
+             return e.ExtPen(U_PS_GEOMETRIC | U_PS_DASH | U_PS_ENDCAP_FLAT, 4, clRed);
+         },
+         4, pecFlat, {{10, 22}, {26, 38}, {42, 54}, {58, 60}}},
+        {"dotted wide pen, square ends", [](EmfWriter& e) {
+             return e.ExtPen(U_PS_GEOMETRIC | U_PS_DOT | U_PS_ENDCAP_SQUARE, 5, clRed);
+         },
+         5, pecSquare, {{10, 15}, {20, 25}, {30, 35}, {40, 45}, {50, 55}}},
+        {"dash-dot wide pen", [](EmfWriter& e) { return e.ExtPen(U_PS_GEOMETRIC | U_PS_DASHDOT, 3, clRed); },
+         3, pecRound, {{10, 19}, {22, 25}, {28, 37}, {40, 43}, {46, 55}, {58, 60}}},
+        {"user style of a geometric pen, in logical units", [](EmfWriter& e) {
+             return e.ExtPen(U_PS_GEOMETRIC | U_PS_USERSTYLE | U_PS_ENDCAP_FLAT, 2, clRed, {10, 5, 2, 5});
+         },
+         2, pecFlat, {{10, 20}, {25, 27}, {32, 42}, {47, 49}, {54, 60}}},
+        {"user style of a cosmetic pen, in pixels", [](EmfWriter& e) {
+             return e.ExtPen(U_PS_COSMETIC | U_PS_USERSTYLE, 1, clRed, {20, 10});
+         },
+         0, pecRound, {{10, 30}, {40, 60}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CanvasRecord> records = Played(Written([&](EmfWriter& e) {
+            e.Add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+            e.Select(c.pen(e));
+            e.Add(U_EMRMOVETOEX_set(point32_set(10, 30)));
+            e.Add(U_EMRLINETO_set(point32_set(60, 30)));
+        }));
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        ASSERT_TRUE(records[0].shape) << c.what;
+        EXPECT_EQ(records[0].pen.style, psSolid) << c.what;
+        EXPECT_EQ(records[0].pen.width, c.width) << c.what;
+        EXPECT_EQ(records[0].pen.endCap, c.endCap) << c.what;
+        const Runs pieces = Pieces(records[0].shape->outline);
+        ASSERT_EQ(pieces.size(), c.pieces.size()) << c.what;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_NEAR(pieces[i].first, c.pieces[i].first, 1e-6) << c.what << " " << i;
+            EXPECT_NEAR(pieces[i].second, c.pieces[i].second, 1e-6) << c.what << " " << i;
+        }
+    }
+    // A cosmetic pen of a standard style keeps the canvas's one-pixel dashes.
+    const std::vector<CanvasRecord> thin = Played(Written([](EmfWriter& e) {
+        e.Select(e.Pen(U_PS_DASH, 1, clRed));
+        e.Add(U_EMRMOVETOEX_set(point32_set(10, 30)));
+        e.Add(U_EMRLINETO_set(point32_set(60, 30)));
+    }));
+    ASSERT_EQ(thin.size(), 1u);
+    EXPECT_EQ(thin[0].kind, CanvasRecord::Kind::Line);
+    EXPECT_EQ(thin[0].pen.style, psDash);
+    // Dashes go on around corners and keep the pen's join there.
+    const std::vector<CanvasRecord> corner = Played(Written([](EmfWriter& e) {
+        e.Select(e.ExtPen(U_PS_GEOMETRIC | U_PS_USERSTYLE | U_PS_JOIN_MITER, 2, clRed, {30, 10}));
+        const U_POINT16 points[] = {P16(10, 10), P16(30, 10), P16(30, 40)};
+        e.Add(U_EMRPOLYLINE16_set(kNoBounds, 3, points));
+    }));
+    ASSERT_EQ(corner.size(), 1u);
+    const QList<QPolygonF> figures = corner[0].shape->outline.toSubpathPolygons();
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(figures[0], QPolygonF({QPointF(10, 10), QPointF(30, 10), QPointF(30, 20)}));
+    EXPECT_EQ(corner[0].pen.join, pjMiter);
+}
+
+TEST(MetafileRecords, DashesOfWidePensInPixels)
+{
+    // A dashed pen 6 pixels wide with flat ends: 18 on, 6 off along y 30, filled boxes behind
+    // dashes that were drawn as the outlines of their pieces.
+    const QImage image = Render(Written([](EmfWriter& e) {
+        e.Select(e.ExtPen(U_PS_GEOMETRIC | U_PS_DASH | U_PS_ENDCAP_FLAT, 6, clRed));
+        e.Add(U_EMRMOVETOEX_set(point32_set(10, 30)));
+        e.Add(U_EMRLINETO_set(point32_set(106, 30)));
+        e.Select(e.ExtPen(U_PS_GEOMETRIC | U_PS_DOT | U_PS_ENDCAP_FLAT, 4, clBlue));
+        e.Select(U_NULL_BRUSH);
+        e.Add(U_EMRRECTANGLE_set(Box(20, 60, 120, 120)));
+    }));
+    for (const int x : {12, 20, 26, 36, 50, 95})
+        EXPECT_EQ(At(image, x, 30), clRed) << x;
+    for (const int x : {30, 32, 53, 77})
+        EXPECT_EQ(At(image, x, 30), clWhite) << x;
+    EXPECT_EQ(At(image, 50, 27), clRed);
+    EXPECT_EQ(At(image, 50, 33), clWhite); // 6 pixels: 27 to 32
+    // Dots of 4 along the rectangle's top: on from x 20 to 24, off to 28.
+    EXPECT_EQ(At(image, 21, 60), clBlue);
+    EXPECT_EQ(At(image, 26, 60), clWhite);
+    EXPECT_EQ(At(image, 29, 60), clBlue);
+}
+
+TEST(MetafileRecords, UserStylesWithoutSoundEntriesMakeNoPen)
+{
+    // Red solid is selected first; a pen that cannot be made leaves its slot empty, and selecting
+    // it keeps the red one.
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> entries;
+        std::optional<std::uint32_t> statedCount;
+    };
+    const Case cases[] = {
+        {"no entries", {}, std::nullopt},
+        {"an entry below zero", {5, 0xFFFFFFF6u}, std::nullopt},
+        {"all entries zero", {0, 0}, std::nullopt},
+        {"2^31 entries stated", {5, 5}, 0x80000000u},
+        {"more than sixteen", std::vector<std::uint32_t>(17, 3), std::nullopt},
+        {"more stated than the record holds", {5, 5}, 9},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CanvasRecord> records = Played(Written([&](EmfWriter& e) {
+            e.Select(e.ExtPen(U_PS_GEOMETRIC | U_PS_SOLID, 3, clRed));
+            e.Select(e.ExtPen(U_PS_GEOMETRIC | U_PS_USERSTYLE, 3, clBlue, c.entries, c.statedCount));
+            e.Add(U_EMRMOVETOEX_set(point32_set(10, 30)));
+            e.Add(U_EMRLINETO_set(point32_set(60, 30)));
+        }));
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        EXPECT_EQ(records[0].kind, CanvasRecord::Kind::Line) << c.what;
+        EXPECT_EQ(records[0].pen.color, clRed) << c.what;
+    }
+}
+
+TEST(MetafileRecords, InsideFramePensKeepTheirStrokeInTheBox)
+{
+    struct Case {
+        const char* what;
+        Records shape;
+        bool closedArc;
+    };
+    const Case cases[] = {
+        {"ellipse", [](EmfWriter& e) { e.Add(U_EMRELLIPSE_set(Box(20, 20, 120, 100))); }, false},
+        {"rectangle", [](EmfWriter& e) { e.Add(U_EMRRECTANGLE_set(Box(20, 20, 120, 100))); }, false},
+        {"round rectangle", [](EmfWriter& e) { e.Add(U_EMRROUNDRECT_set(Box(20, 20, 120, 100), sizel_set(30, 30))); }, false},
+        {"chord", [](EmfWriter& e) {
+             e.Add(U_EMRCHORD_set(Box(20, 20, 120, 100), point32_set(120, 60), point32_set(20, 60)));
+         },
+         true},
+        {"pie", [](EmfWriter& e) {
+             e.Add(U_EMRPIE_set(Box(20, 20, 120, 100), point32_set(120, 60), point32_set(70, 20)));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const bool insideFrame : {false, true}) {
+            const QImage image = Render(Written([&](EmfWriter& e) {
+                e.Select(e.ExtPen(U_PS_GEOMETRIC | (insideFrame ? U_PS_INSIDEFRAME : U_PS_SOLID), 12, clRed));
+                e.Select(U_NULL_BRUSH);
+                c.shape(e);
+            }));
+            int outside = 0;
+            int onTheEdge = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool red = At(image, x, y) == clRed;
+                    outside += red && (x < 20 || x >= 120 || y < 20 || y >= 100);
+                    onTheEdge += red && (x == 20 || x == 119 || y == 20 || y == 99);
+                }
+            }
+            if (insideFrame) {
+                EXPECT_EQ(outside, 0) << c.what;
+                EXPECT_GT(onTheEdge, 0) << c.what;
+            } else {
+                EXPECT_GT(outside, 0) << c.what << ": a centred pen passes the box";
+            }
+        }
+    }
+    // On the recording: the ellipse drawn in the box shrunk by half the pen's width.
+    const std::vector<CanvasRecord> records = Played(Written([](EmfWriter& e) {
+        e.Select(e.ExtPen(U_PS_GEOMETRIC | U_PS_INSIDEFRAME, 12, clRed));
+        e.Add(U_EMRELLIPSE_set(Box(20, 20, 120, 100)));
+    }));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].shape->box, (TRect{26, 26, 114, 94}));
+}
+
+} // namespace

@@ -18,6 +18,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -147,12 +148,18 @@ public:
         Add(createpen_set(&handle, handles_, logpen_set(style, point32_set(width, 0), Rgb(color))));
         return handle;
     }
-    // A pen of ExtCreatePen: style with its type, end cap and join bits.
-    std::uint32_t ExtPen(std::uint32_t style, int width, TColor color)
+    // A pen of ExtCreatePen: style with its type, end cap and join bits, and the entries of a user
+    // style; statedCount, when given, is written as their number in place of the true one.
+    std::uint32_t ExtPen(std::uint32_t style, int width, TColor color, std::vector<std::uint32_t> entries = {},
+                         std::optional<std::uint32_t> statedCount = std::nullopt)
     {
-        PU_EXTLOGPEN pen = extlogpen_set(style, static_cast<std::uint32_t>(width), U_BS_SOLID, Rgb(color), 0, 0, nullptr);
+        PU_EXTLOGPEN pen = extlogpen_set(style, static_cast<std::uint32_t>(width), U_BS_SOLID, Rgb(color), 0,
+                                         static_cast<U_NUM_STYLEENTRY>(entries.size()), entries.empty() ? nullptr : entries.data());
         std::uint32_t handle = 0;
-        Add(extcreatepen_set(&handle, handles_, nullptr, 0, nullptr, pen));
+        char* record = extcreatepen_set(&handle, handles_, nullptr, 0, nullptr, pen);
+        if (statedCount)
+            reinterpret_cast<PU_EMREXTCREATEPEN>(record)->elp.elpNumEntries = *statedCount;
+        Add(record);
         std::free(pen);
         return handle;
     }
