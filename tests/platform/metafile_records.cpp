@@ -1059,7 +1059,9 @@ TEST(MetafileRecords, WindowsPixelsAndRegionsDraw)
     wmf.Add(U_WMRSETWINDOWORG_set(P16(0, 0)));
     wmf.Select(wmf.Brush(U_BS_SOLID, clYellow));
     wmf.Add(U_WMREXTFLOODFILL_set(U_FLOODFILLSURFACE, Rgb(clWhite), P16(90, 90)));
-    const Metafile metafile = Metafile::FromBytes(wmf.Finish());
+    const std::vector<std::uint8_t> bytes = wmf.Finish();
+    KeepForFuzzing(bytes);
+    const Metafile metafile = Metafile::FromBytes(bytes);
     RecordingCanvas recording;
     metafile.Play(recording, TRect{0, 0, 96, 96});
     const std::vector<CanvasRecord> fills = OfKind(recording.Records(), CanvasRecord::Kind::FillRect);
