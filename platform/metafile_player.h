@@ -261,7 +261,8 @@ public:
     // Fills with the brush the pixels joined to a logical point that have the colour (surface) or
     // that do not have it (border, the colour then bounds the fill). Only a canvas whose pixels can
     // be read (an image) is filled; on others nothing is drawn. All fills of one playing together
-    // look at no more than kMaxFloodPixels pixels.
+    // look at no more than kMaxFloodPixels pixels (each also counts an eighth of the pixels it
+    // could reach).
     void FloodFill(QPointF point, TColor color, bool surface);
     static constexpr std::int64_t kMaxFloodPixels = 1 << 24;
     // GDI's layout: right to left mirrors the picture's x axis (its text placed from the other

@@ -140,8 +140,11 @@ void Player::FloodFill(QPointF point, TColor color, bool surface)
         const bool same = (image->pixel(x, y) & 0xFFFFFF) == wanted;
         return surface ? same : !same;
     };
-    if (!fills(start.x(), start.y()))
+    // Every fill pays for the pixels it looks at and an eighth of its area for its bookkeeping.
+    const std::int64_t bookkeeping = static_cast<std::int64_t>(area.width()) * area.height() / 8;
+    if (floodPixelsLeft_ <= bookkeeping || !fills(start.x(), start.y()))
         return;
+    floodPixelsLeft_ -= bookkeeping;
     // Spans of a row, found from seeds; each pixel is looked at a bounded number of times.
     std::vector<std::uint8_t> seen(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()));
     auto index = [&](int x, int y) {
