@@ -1420,3 +1420,62 @@ TEST(MetafileRecords, InsideFramePensKeepTheirStrokeInTheBox)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MetafileRecords, HostileRegionsBlitsAndFillsStayBounded)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Dib tiny = Dib24({{clRed, clBlue}, {clBlue, clRed}});
+    // 16,384 thin rectangles that cross each other: joined they would be millions of pieces.
+    std::vector<U_RECTL> crossing;
+    for (int i = 0; i < 8192; ++i) {
+        crossing.push_back(Box(i % 240, -100000, i % 240 + 1, 100000));
+        crossing.push_back(Box(-100000, i % 192, 100000, i % 192 + 1));
+    }
+    const std::vector<std::uint8_t> bytes = Written([&](EmfWriter& e) {
+        PU_RGNDATA region = RegionData(crossing);
+        e.Add(U_EMRFILLRGN_set(kNoBounds, U_BLACK_BRUSH, region));
+        e.Add(U_EMRFRAMERGN_set(kNoBounds, U_GRAY_BRUSH, sizel_set(2000000000, 2000000000), region));
+        e.Add(U_EMRINVERTRGN_set(region));
+        // A count of 2^30 rectangles in a record that holds 16,384.
+        char* lying = U_EMRPAINTRGN_set(region);
+        reinterpret_cast<PU_EMRPAINTRGN>(lying)->RgnData[0].rdh.nCount = 1u << 30;
+        e.Add(lying);
+        std::free(region);
+        // Blits of 2^30 pixels, one without its bitmap.
+        e.Add(U_EMRTRANSPARENTBLT_set(kNoBounds, point32_set(-(1 << 29), -(1 << 29)), point32_set(1 << 30, 1 << 30),
+                                      point32_set(0, 0), point32_set(2, 2), xform_set(1, 0, 0, 1, 0, 0), Rgb(clWhite),
+                                      U_DIB_RGB_COLORS, static_cast<std::uint32_t>(clBlue), tiny.Info(), tiny.Size(),
+                                      tiny.pixels.data()));
+        const U_POINTL corners[] = {point32_set(0, 0), point32_set(1 << 30, 7), point32_set(-7, 1 << 30)};
+        e.Add(U_EMRPLGBLT_set(kNoBounds, const_cast<PU_POINTL>(corners), point32_set(0, 0), point32_set(1 << 30, 1 << 30),
+                              xform_set(1, 0, 0, 1, 0, 0), Rgb(clWhite), U_DIB_RGB_COLORS, point32_set(0, 0),
+                              U_DIB_RGB_COLORS, tiny.Info(), tiny.Size(), tiny.pixels.data(), nullptr, 0, nullptr));
+        e.Add(U_EMRMASKBLT_set(kNoBounds, point32_set(0, 0), point32_set(1 << 30, 1 << 30), point32_set(0, 0),
+                               xform_set(1, 0, 0, 1, 0, 0), Rgb(clWhite), U_DIB_RGB_COLORS, point32_set(0, 0),
+                               U_DIB_RGB_COLORS, 0xAACC0020, nullptr, 0, nullptr, nullptr, 0, nullptr));
+        e.Add(U_EMRSETPIXELV_set(point32_set(2000000000, -2000000000), Rgb(clRed)));
+        // Flood fills, many of them, each of the whole picture.
+        for (int i = 0; i < 2000; ++i)
+            e.Add(U_EMREXTFLOODFILL_set(point32_set(5, 5), Rgb(i % 2 ? clRed : clWhite), U_FLOODFILLBORDER));
+        e.Add(U_EMRRECTANGLE_set(Box(10, 10, 20, 20)));
+    });
+    const std::vector<CanvasRecord> records = Played(bytes);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().kind, CanvasRecord::Kind::Rectangle);
+    for (const CanvasRecord& record : records) {
+        if (record.kind == CanvasRecord::Kind::Image)
+            EXPECT_LE(static_cast<double>(record.image.width()) * record.image.height(), metafile::Player::kMaxDrawnPixels);
+    }
+    // On an image of a page the flood fills look at no more than their budget.
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    PainterCanvas canvas(painter);
+    Metafile::FromBytes(bytes).Play(canvas, TRect{0, 0, 2480, 3508});
+    EXPECT_LT(timer.elapsed(), 30000);
+}
+
+} // namespace
