@@ -458,6 +458,7 @@ void EnhancedPlayer::CreatePen(RecordReader& reader, bool extended)
         pen.style = static_cast<int>(style & U_PS_STYLE_MASK);
         pen.width = static_cast<int>(std::min<std::uint32_t>(reader.U32(), 1u << 24));
         pen.cosmetic = (style & U_PS_TYPE_MASK) == U_PS_COSMETIC;
+        pen.geometric = !pen.cosmetic;
         pen.endCap = PenEndCapOf(style);
         pen.join = PenJoinOf(style);
         const std::uint32_t brushStyle = reader.U32();

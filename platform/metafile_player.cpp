@@ -64,9 +64,9 @@ std::optional<GdiObject> StockObject(std::uint32_t index)
     case 3: return brush(StockGray(0x40));
     case 4: return brush(clBlack);
     case 5: return LogicalBrush{1, clWhite, 0, {}};
-    case 6: return LogicalPen{0, 0, true, clWhite};
-    case 7: return LogicalPen{0, 0, true, clBlack};
-    case 8: return LogicalPen{5, 0, true, clBlack};
+    case 6: return LogicalPen{0, 0, true, false, clWhite};
+    case 7: return LogicalPen{0, 0, true, false, clBlack};
+    case 8: return LogicalPen{5, 0, true, false, clBlack};
     case 10:
     case 11:
     case 16: return font("Courier New", 16, 0);
@@ -75,7 +75,7 @@ std::optional<GdiObject> StockObject(std::uint32_t index)
     case 13:
     case 14: return font("Arial", 16, fsBold);
     case 18: return brush(clWhite);
-    case 19: return LogicalPen{0, 0, true, clBlack};
+    case 19: return LogicalPen{0, 0, true, false, clBlack};
     default: return std::nullopt;
     }
 }

@@ -67,6 +67,9 @@ struct LogicalPen {
     int style = 0;         // PS_* low four bits
     int width = 0;         // logical units; 0 is one pixel
     bool cosmetic = false; // one pixel whatever the mapping
+    // Made by ExtCreatePen as a geometric pen: only such a pen dashes when it is wide (one of
+    // CreatePen draws its dashed styles solid beyond a pixel).
+    bool geometric = false;
     TColor color = clBlack;
     int endCap = pecRound; // from the PS_ENDCAP_* bits
     int join = pjRound;    // from the PS_JOIN_* bits
@@ -347,8 +350,8 @@ private:
     double PenScale() const;
     int DevicePenWidth() const;
     // The dashes the player draws itself, in canvas pixels, on and off in turn: a user style, every
-    // other pixel, or a dashed style of a wide pen (the canvas dashes one-pixel pens only). Empty
-    // when the canvas's own stroke serves.
+    // other pixel, or a dashed style of a wide geometric pen (the canvas dashes one-pixel pens
+    // only). Empty when the canvas's own stroke serves.
     std::vector<double> PlayerDashes() const;
     // The pieces of the outline that the dashes cover, as open figures, where they can show.
     QPainterPath Dashed(const QPainterPath& device, std::span<const double> dashes) const;

@@ -135,7 +135,7 @@ std::vector<double> Player::PlayerDashes() const
             dashes.push_back(entry * unit);
     } else if (pen.style == PS_ALTERNATE && pen.cosmetic) {
         dashes = {1, 1};
-    } else if (pen.style >= psDash && pen.style <= psDashDotDot) {
+    } else if (pen.style >= psDash && pen.style <= psDashDotDot && pen.geometric) {
         const int width = DevicePenWidth();
         if (width <= 1)
             return {}; // the canvas's own one-pixel dashes

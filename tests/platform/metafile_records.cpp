@@ -1466,8 +1466,9 @@ TEST(MetafileRecords, HostileRegionsBlitsAndFillsStayBounded)
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().kind, CanvasRecord::Kind::Rectangle);
     for (const CanvasRecord& record : records) {
-        if (record.kind == CanvasRecord::Kind::Image)
+        if (record.kind == CanvasRecord::Kind::Image) {
             EXPECT_LE(static_cast<double>(record.image.width()) * record.image.height(), metafile::Player::kMaxDrawnPixels);
+        }
     }
     // On an image of a page the flood fills look at no more than their budget.
     QImage page(2480, 3508, QImage::Format_RGB32);
@@ -1476,6 +1477,30 @@ TEST(MetafileRecords, HostileRegionsBlitsAndFillsStayBounded)
     PainterCanvas canvas(painter);
     Metafile::FromBytes(bytes).Play(canvas, TRect{0, 0, 2480, 3508});
     EXPECT_LT(timer.elapsed(), 30000);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MetafileRecords, WidePensOfCreatePenDrawTheirDashedStylesSolid)
+{
+    // As GDI makes them: a dashed style is one pixel wide or solid.
+    const std::vector<CanvasRecord> emf = Played(Written([](EmfWriter& e) {
+        e.Select(e.Pen(U_PS_DASH, 5, clRed));
+        e.Add(U_EMRMOVETOEX_set(point32_set(10, 30)));
+        e.Add(U_EMRLINETO_set(point32_set(60, 30)));
+    }));
+    ASSERT_EQ(emf.size(), 1u);
+    EXPECT_EQ(emf[0].kind, CanvasRecord::Kind::Line);
+    EXPECT_EQ(emf[0].pen.width, 5);
+    WmfWriter wmf(1, 1, 96);
+    wmf.Select(wmf.Pen(U_PS_DOT, 4, clBlue));
+    wmf.Add(U_WMRLINETO_set(P16(50, 50)));
+    RecordingCanvas canvas;
+    Metafile::FromBytes(wmf.Finish()).Play(canvas, TRect{0, 0, 96, 96});
+    ASSERT_EQ(canvas.Records().size(), 1u);
+    EXPECT_EQ(canvas.Records()[0].kind, CanvasRecord::Kind::Line);
 }
 
 } // namespace
