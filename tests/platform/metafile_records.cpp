@@ -2,7 +2,10 @@
 // recording canvas: curves and polygon sets as the canvas's shapes, paths built and filled or
 // stroked, clipped to, flattened and widened, the fill modes, the world transform with the
 // mapping, the pens' ends and joins. Then gradients, blends and EMF+ files in pixels, and damaged
-// or hostile paths and transforms, which must stay bounded.
+// or hostile paths and transforms, which must stay bounded. Then pixels, regions, mask,
+// parallelogram and transparent blits, flood fills, small and poly text, the right-to-left layout
+// and right-to-left text, text in paths, dashes of user styles and wide pens and inside-frame
+// pens, with their hostile forms.
 #include "tests/platform/metafile_writer.h"
 
 #include "platform/metafile.h"
