@@ -119,6 +119,32 @@ DibImage ReadBitmap(RecordReader& reader, std::uint32_t usage, std::uint32_t off
     return DibImage::Decode(info, pixels);
 }
 
+// The rectangles of a RGNDATA at offset (its header, then the rectangles as left, top, right and
+// bottom), at most Player::kMaxRegionRects of them; empty ones are left out. Coordinates beyond
+// 2^28 are held there: nothing beyond can show, and QRect's sums stay in range.
+std::vector<QRect> ReadRegionRects(RecordReader& reader, std::uint64_t offset)
+{
+    reader.Seek(offset + 8);
+    const std::uint32_t count = reader.U32();
+    reader.Seek(offset + 32);
+    if (!reader.Ok() || count > reader.Remaining() / 16) {
+        reader.Fail();
+        return {};
+    }
+    std::vector<QRect> rects;
+    rects.reserve(std::min<std::size_t>(count, Player::kMaxRegionRects));
+    for (std::uint32_t i = 0; i < count && rects.size() < Player::kMaxRegionRects; ++i) {
+        auto coordinate = [&] { return std::clamp(reader.I32(), -(1 << 28), 1 << 28); };
+        const int left = coordinate();
+        const int top = coordinate();
+        const int right = coordinate();
+        const int bottom = coordinate();
+        if (right > left && bottom > top)
+            rects.push_back(QRect(left, top, right - left, bottom - top));
+    }
+    return rects;
+}
+
 LogicalFont ReadLogFont(RecordReader& reader, std::uint64_t offset)
 {
     const U_LOGFONT logFont = reader.StructAt<U_LOGFONT>(offset);
@@ -145,7 +171,15 @@ public:
     bool Play(std::uint32_t type, RecordReader reader);
 
 private:
-    void Text(RecordReader& reader, bool unicode);
+    // The text of an EMRTEXT at offset; its rectangle is there unless ETO_NO_RECT says otherwise
+    // or always (the fixed-size entries of a poly-text record).
+    void Text(RecordReader& reader, std::uint64_t offset, bool unicode, bool rectAlways = false);
+    void PolyText(RecordReader& reader, bool unicode);
+    void SmallText(RecordReader& reader);
+    void RegionRecord(RecordReader& reader, std::uint32_t type);
+    void MaskBlt(RecordReader& reader);
+    void PlgBlt(RecordReader& reader);
+    void TransparentBlt(RecordReader& reader);
     void ClipRegion(RecordReader& reader);
     void StretchDibits(RecordReader& reader);
     void Blt(RecordReader& reader, bool stretch);
@@ -372,8 +406,39 @@ bool EnhancedPlayer::Play(std::uint32_t type, RecordReader reader)
         break;
     }
     case U_EMR_EXTSELECTCLIPRGN: ClipRegion(reader); break;
-    case U_EMR_EXTTEXTOUTA: Text(reader, false); break;
-    case U_EMR_EXTTEXTOUTW: Text(reader, true); break;
+    case U_EMR_EXTTEXTOUTA: Text(reader, 36, false); break;
+    case U_EMR_EXTTEXTOUTW: Text(reader, 36, true); break;
+    case U_EMR_POLYTEXTOUTA: PolyText(reader, false); break;
+    case U_EMR_POLYTEXTOUTW: PolyText(reader, true); break;
+    case U_EMR_SMALLTEXTOUT: SmallText(reader); break;
+    case U_EMR_SETPIXELV: {
+        const QPointF point = ReadPoint(reader);
+        const TColor color = ColorRef(reader.U32());
+        if (reader.Ok())
+            player_.SetPixel(point, color);
+        break;
+    }
+    case U_EMR_EXTFLOODFILL: {
+        const QPointF point = ReadPoint(reader);
+        const TColor color = ColorRef(reader.U32());
+        const std::uint32_t mode = reader.U32();
+        if (reader.Ok())
+            player_.FloodFill(point, color, mode == U_FLOODFILLSURFACE);
+        break;
+    }
+    case U_EMR_SETLAYOUT: {
+        const std::uint32_t layout = reader.U32();
+        if (reader.Ok())
+            player_.SetLayout(layout);
+        break;
+    }
+    case U_EMR_FILLRGN:
+    case U_EMR_FRAMERGN:
+    case U_EMR_INVERTRGN:
+    case U_EMR_PAINTRGN: RegionRecord(reader, type); break;
+    case U_EMR_MASKBLT: MaskBlt(reader); break;
+    case U_EMR_PLGBLT: PlgBlt(reader); break;
+    case U_EMR_TRANSPARENTBLT: TransparentBlt(reader); break;
     case U_EMR_STRETCHDIBITS: StretchDibits(reader); break;
     case U_EMR_BITBLT: Blt(reader, false); break;
     case U_EMR_STRETCHBLT: Blt(reader, true); break;
@@ -393,12 +458,31 @@ void EnhancedPlayer::CreatePen(RecordReader& reader, bool extended)
         pen.style = static_cast<int>(style & U_PS_STYLE_MASK);
         pen.width = static_cast<int>(std::min<std::uint32_t>(reader.U32(), 1u << 24));
         pen.cosmetic = (style & U_PS_TYPE_MASK) == U_PS_COSMETIC;
+        pen.geometric = !pen.cosmetic;
         pen.endCap = PenEndCapOf(style);
         pen.join = PenJoinOf(style);
         const std::uint32_t brushStyle = reader.U32();
         pen.color = ColorRef(reader.U32());
+        reader.Skip(4); // hatch
+        const std::uint32_t entries = reader.U32();
         if (brushStyle == U_BS_NULL)
             pen.style = psClear;
+        if (pen.style == PS_USERSTYLE) {
+            // GDI makes no pen of no entries, of more than it allows, or of lengths below zero or
+            // all zero: neither is a pen made here.
+            if (entries == 0 || entries > kMaxUserStyleEntries || entries > reader.Remaining() / 4)
+                return;
+            double total = 0;
+            for (std::uint32_t i = 0; i < entries; ++i) {
+                const std::int32_t length = reader.I32();
+                if (length < 0)
+                    return;
+                pen.userStyle.push_back(length);
+                total += length;
+            }
+            if (total == 0)
+                return;
+        }
     } else {
         pen.style = static_cast<int>(reader.U32() & U_PS_STYLE_MASK);
         pen.width = std::clamp(reader.I32(), 0, 1 << 24);
@@ -504,15 +588,15 @@ void EnhancedPlayer::AlphaBlend(RecordReader& reader)
                        record.Blend.Global);
 }
 
-void EnhancedPlayer::Text(RecordReader& reader, bool unicode)
+void EnhancedPlayer::Text(RecordReader& reader, std::uint64_t offset, bool unicode, bool rectAlways)
 {
-    reader.Seek(36);
+    reader.Seek(offset);
     const QPointF reference = ReadPoint(reader);
     const std::uint32_t count = reader.U32();
     const std::uint32_t offString = reader.U32();
     const std::uint32_t options = reader.U32();
     std::optional<QRectF> rect;
-    if (!(options & U_ETO_NO_RECT))
+    if (rectAlways || !(options & U_ETO_NO_RECT))
         rect = ReadBox(reader);
     const std::uint32_t offDx = reader.U32();
     if (!reader.Ok() || (options & kEtoGlyphIndex))
@@ -546,6 +630,151 @@ void EnhancedPlayer::Text(RecordReader& reader, bool unicode)
     }
 }
 
+void EnhancedPlayer::PolyText(RecordReader& reader, bool unicode)
+{
+    // Bounds, graphics mode and scales, then the strings' EMRTEXT entries of 40 bytes each.
+    reader.Seek(36);
+    const std::uint32_t strings = reader.U32();
+    constexpr std::uint64_t kEntrySize = 40;
+    if (!reader.Ok() || strings > reader.Remaining() / kEntrySize)
+        return;
+    for (std::uint32_t i = 0; i < strings; ++i) {
+        RecordReader entry(reader.All());
+        Text(entry, 40 + kEntrySize * i, unicode, true);
+    }
+}
+
+void EnhancedPlayer::SmallText(RecordReader& reader)
+{
+    const QPointF reference = ReadPoint(reader);
+    const std::uint32_t count = reader.U32();
+    const std::uint32_t options = reader.U32();
+    reader.Skip(12); // graphics mode and scales
+    std::optional<QRectF> rect;
+    if (!(options & U_ETO_NO_RECT))
+        rect = ReadBox(reader);
+    // Characters of 8 bits are the low bytes of characters below 256: Latin-1.
+    const bool small = options & U_ETO_SMALL_CHARS;
+    const auto text = reader.Bytes(static_cast<std::uint64_t>(count) * (small ? 1 : 2));
+    if (!reader.Ok() || (options & kEtoGlyphIndex))
+        return;
+    QString string(static_cast<qsizetype>(count), QChar());
+    for (std::uint32_t i = 0; i < count; ++i)
+        string[static_cast<qsizetype>(i)] =
+            small ? QChar(static_cast<char16_t>(text[i])) : QChar(static_cast<char16_t>(text[2 * i] | (text[2 * i + 1] << 8)));
+    player_.UnicodeText(reference, options, rect, string, {});
+}
+
+void EnhancedPlayer::RegionRecord(RecordReader& reader, std::uint32_t type)
+{
+    // Bounds, the region's size, then a brush (fill, frame), the frame's width and height, the region.
+    reader.Seek(24);
+    const std::uint32_t size = reader.U32();
+    const std::uint32_t brushIndex = type == U_EMR_FILLRGN || type == U_EMR_FRAMERGN ? reader.U32() : 0;
+    const double width = type == U_EMR_FRAMERGN ? reader.I32() : 0;
+    const double height = type == U_EMR_FRAMERGN ? reader.I32() : 0;
+    const std::uint64_t offset = reader.Position();
+    if (!reader.Ok() || size < 32 || size > reader.Remaining())
+        return;
+    RecordReader data(reader.All().subspan(0, static_cast<std::size_t>(offset + size)));
+    LogicalRegion region;
+    region.rects = ReadRegionRects(data, offset);
+    if (!data.Ok())
+        return;
+    const std::optional<LogicalBrush> brush = player_.BrushObject(brushIndex);
+    switch (type) {
+    case U_EMR_FILLRGN:
+        if (brush)
+            player_.FillRegion(region, *brush);
+        break;
+    case U_EMR_FRAMERGN:
+        if (brush)
+            player_.FrameRegion(region, *brush, width, height);
+        break;
+    case U_EMR_INVERTRGN: player_.InvertRegion(region); break;
+    default: player_.PaintRegion(region); break;
+    }
+}
+
+// The raster operation of a quaternary code, foreground (mask set) or background (mask clear):
+// whether it leaves the destination as it is.
+bool KeepsDestination(std::uint32_t rop, bool foreground)
+{
+    constexpr std::uint32_t kDestination = 0xAA;
+    return ((rop >> (foreground ? 16 : 24)) & 0xFF) == kDestination;
+}
+
+// The source rectangle of a mask or parallelogram blit's bitmap, transparent where its mask (when
+// it has one and setShows is given) is clear or, with setShows false, set.
+template <class Blit>
+QImage MaskedSource(RecordReader& reader, const Blit& record, double width, double height, std::optional<bool> setShows)
+{
+    const DibImage bitmap = ReadBitmap(reader, record.iUsageSrc, record.offBmiSrc, record.cbBmiSrc, record.offBitsSrc,
+                                       record.cbBitsSrc);
+    if (bitmap.image.isNull())
+        return {};
+    const QImage source = SourcePart(bitmap.image, bitmap.Source(record.Src.x, record.Src.y, width, height));
+    if (!setShows)
+        return source;
+    const DibImage mask = ReadBitmap(reader, record.iUsageMask, record.offBmiMask, record.cbBmiMask, record.offBitsMask,
+                                     record.cbBitsMask);
+    if (source.isNull() || mask.image.isNull())
+        return source;
+    const QRectF area = mask.Source(record.Mask.x, record.Mask.y, width, height);
+    return Masked(source, mask.image, QPoint(static_cast<int>(area.left()), static_cast<int>(area.top())), *setShows);
+}
+
+void EnhancedPlayer::MaskBlt(RecordReader& reader)
+{
+    const U_EMRMASKBLT record = reader.StructAt<U_EMRMASKBLT>(0);
+    if (!reader.Ok())
+        return;
+    const QRectF destination(record.Dest.x, record.Dest.y, record.cDest.x, record.cDest.y);
+    if (record.cbBmiSrc == 0 || record.cbBitsSrc == 0) {
+        player_.PatternBlt(destination, record.dwRop & 0x00FFFFFFu);
+        return;
+    }
+    const bool foreground = !KeepsDestination(record.dwRop, true);
+    const bool background = !KeepsDestination(record.dwRop, false);
+    if (!foreground && !background)
+        return;
+    // The source as large as the destination, as a blit without stretching takes it; when both
+    // operations draw the source the mask changes nothing.
+    const QImage source = MaskedSource(reader, record, record.cDest.x, record.cDest.y,
+                                       foreground == background ? std::nullopt : std::optional<bool>(foreground));
+    if (!source.isNull())
+        player_.Bitmap(destination, source, QRectF(source.rect()), kRopSrcCopy);
+}
+
+void EnhancedPlayer::PlgBlt(RecordReader& reader)
+{
+    const U_EMRPLGBLT record = reader.StructAt<U_EMRPLGBLT>(0);
+    if (!reader.Ok())
+        return;
+    const QImage source = MaskedSource(reader, record, record.cSrc.x, record.cSrc.y, true);
+    const std::array<QPointF, 3> corners = {QPointF(record.aptlDst[0].x, record.aptlDst[0].y),
+                                            QPointF(record.aptlDst[1].x, record.aptlDst[1].y),
+                                            QPointF(record.aptlDst[2].x, record.aptlDst[2].y)};
+    if (!source.isNull())
+        player_.ParallelogramBitmap(corners, source);
+}
+
+void EnhancedPlayer::TransparentBlt(RecordReader& reader)
+{
+    const U_EMRTRANSPARENTBLT record = reader.StructAt<U_EMRTRANSPARENTBLT>(0);
+    if (!reader.Ok())
+        return;
+    const DibImage bitmap = ReadBitmap(reader, record.iUsageSrc, record.offBmiSrc, record.cbBmiSrc, record.offBitsSrc,
+                                       record.cbBitsSrc);
+    if (bitmap.image.isNull())
+        return;
+    const QImage source = SourcePart(bitmap.image, bitmap.Source(record.Src.x, record.Src.y, record.cSrc.x, record.cSrc.y));
+    if (source.isNull())
+        return;
+    const QRectF destination(record.Dest.x, record.Dest.y, record.cDest.x, record.cDest.y);
+    player_.Bitmap(destination, WithoutColor(source, ColorRef(record.TColor)), QRectF(source.rect()), kRopSrcCopy);
+}
+
 void EnhancedPlayer::ClipRegion(RecordReader& reader)
 {
     const std::uint32_t size = reader.U32();
@@ -556,24 +785,10 @@ void EnhancedPlayer::ClipRegion(RecordReader& reader)
         player_.SelectClipRegion(std::nullopt, mode);
         return;
     }
-    reader.Skip(8);
-    const std::uint32_t count = reader.U32();
-    reader.Seek(16 + 32);
-    if (!reader.Ok() || count > reader.Remaining() / 16)
-        return;
-    std::vector<QRect> rects;
-    rects.reserve(std::min<std::size_t>(count, Player::kMaxRegionRects));
-    for (std::uint32_t i = 0; i < count && rects.size() < Player::kMaxRegionRects; ++i) {
-        // Reference device units; beyond 2^28 nothing can show, and QRect's sums stay in range.
-        auto coordinate = [&] { return std::clamp(reader.I32(), -(1 << 28), 1 << 28); };
-        const int left = coordinate();
-        const int top = coordinate();
-        const int right = coordinate();
-        const int bottom = coordinate();
-        if (right > left && bottom > top)
-            rects.push_back(QRect(left, top, right - left, bottom - top));
-    }
-    player_.SelectClipRegion(Player::RegionFromRects(rects), mode);
+    // In reference device units.
+    const std::vector<QRect> rects = ReadRegionRects(reader, 16);
+    if (reader.Ok())
+        player_.SelectClipRegion(Player::RegionFromRects(rects), mode);
 }
 
 void EnhancedPlayer::StretchDibits(RecordReader& reader)
@@ -679,12 +894,17 @@ void PlayEnhanced(std::span<const std::uint8_t> bytes, Canvas& canvas, const TRe
             break;
         const std::span<const std::uint8_t> record = bytes.subspan(offset, size);
         offset += size;
-        // Every record played here is of a type libuemf can check (it warns on the others: the
-        // reserved 69 and, from 96 on, all but the blends and gradients, none of which draws here).
+        // Every record played here but two is of a type libuemf can check (it warns on the others:
+        // the reserved 69 and, from 96 on, those not listed here, none of which draws).
+        // The poly-text records, which it cannot check, and the small text records, which its
+        // check turns down when they are sound, are read by the bounded reader alone.
         constexpr std::uint32_t kReserved = 69;
+        const bool ownCheck =
+            type == U_EMR_POLYTEXTOUTA || type == U_EMR_POLYTEXTOUTW || type == U_EMR_SMALLTEXTOUT;
         const bool played = (type >= U_EMR_HEADER && type <= U_EMR_EXTCREATEPEN && type != kReserved) ||
-                            type == U_EMR_ALPHABLEND || type == U_EMR_GRADIENTFILL;
-        if (!played || !U_emf_record_safe(reinterpret_cast<const char*>(record.data())))
+                            type == U_EMR_ALPHABLEND || type == U_EMR_GRADIENTFILL ||
+                            type == U_EMR_SETLAYOUT || type == U_EMR_TRANSPARENTBLT || ownCheck;
+        if (!played || (!ownCheck && !U_emf_record_safe(reinterpret_cast<const char*>(record.data()))))
             continue;
         if (!records.Play(type, RecordReader(record)))
             break;

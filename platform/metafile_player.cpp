@@ -64,9 +64,9 @@ std::optional<GdiObject> StockObject(std::uint32_t index)
     case 3: return brush(StockGray(0x40));
     case 4: return brush(clBlack);
     case 5: return LogicalBrush{1, clWhite, 0, {}};
-    case 6: return LogicalPen{0, 0, true, clWhite};
-    case 7: return LogicalPen{0, 0, true, clBlack};
-    case 8: return LogicalPen{5, 0, true, clBlack};
+    case 6: return LogicalPen{0, 0, true, false, clWhite};
+    case 7: return LogicalPen{0, 0, true, false, clBlack};
+    case 8: return LogicalPen{5, 0, true, false, clBlack};
     case 10:
     case 11:
     case 16: return font("Courier New", 16, 0);
@@ -75,7 +75,7 @@ std::optional<GdiObject> StockObject(std::uint32_t index)
     case 13:
     case 14: return font("Arial", 16, fsBold);
     case 18: return brush(clWhite);
-    case 19: return LogicalPen{0, 0, true, clBlack};
+    case 19: return LogicalPen{0, 0, true, false, clBlack};
     default: return std::nullopt;
     }
 }
@@ -260,6 +260,11 @@ void Player::UpdateTransform()
     page_ = QTransform(mapping_.scaleX * sx, 0, 0, mapping_.scaleY * sy,
                        mapping_.scaleX * (dc_.viewportOrg.x() - dc_.windowOrg.x() * sx) + mapping_.offsetX,
                        mapping_.scaleY * (dc_.viewportOrg.y() - dc_.windowOrg.y() * sy) + mapping_.offsetY);
+    // A right-to-left layout mirrors the device about the middle of the picture.
+    if (dc_.layout & kLayoutRtl) {
+        const QRect& area = mapping_.destination;
+        page_ *= QTransform(-1, 0, 0, 1, 2.0 * area.left() + area.width(), 0);
+    }
     toDevice_ = dc_.world * page_;
 }
 
@@ -283,6 +288,12 @@ void Player::SetArcDirection(int direction)
 {
     if (direction == AD_COUNTERCLOCKWISE || direction == AD_CLOCKWISE)
         dc_.arcsClockwise = direction == AD_CLOCKWISE;
+}
+
+void Player::SetLayout(std::uint32_t layout)
+{
+    dc_.layout = layout & (kLayoutRtl | kLayoutBitmapOrientationPreserved);
+    UpdateTransform();
 }
 
 void Player::SetMiterLimit(double limit)
@@ -543,6 +554,21 @@ void Player::SelectStockObject(std::uint32_t index)
         dc_.font = *font;
 }
 
+std::optional<LogicalBrush> Player::BrushObject(std::uint32_t index) const
+{
+    if (index & kStockObject) {
+        const std::optional<GdiObject> stock = StockObject(index & ~kStockObject);
+        if (stock && std::holds_alternative<LogicalBrush>(*stock))
+            return std::get<LogicalBrush>(*stock);
+        return std::nullopt;
+    }
+    if (index >= objects_.size())
+        return std::nullopt;
+    if (const auto* brush = std::get_if<LogicalBrush>(&objects_[index]))
+        return *brush;
+    return std::nullopt;
+}
+
 void Player::DeleteObject(std::size_t slot)
 {
     if (slot < objects_.size())
@@ -551,13 +577,17 @@ void Player::DeleteObject(std::size_t slot)
 
 // The drawing state.
 
+double Player::PenScale() const
+{
+    // Along the x axis where the axes stay; a turned or sheared pen keeps its area's scale.
+    return AxisAligned() ? std::abs(toDevice_.m11()) : std::sqrt(std::abs(toDevice_.determinant()));
+}
+
 int Player::DevicePenWidth() const
 {
     if (dc_.pen.cosmetic || dc_.pen.width <= 0)
         return 0;
-    // Along the x axis where the axes stay; a turned or sheared pen keeps its area's scale.
-    const double scale = AxisAligned() ? std::abs(toDevice_.m11()) : std::sqrt(std::abs(toDevice_.determinant()));
-    return std::clamp(ToPixelValue(dc_.pen.width * scale), 0, 1 << 16);
+    return std::clamp(ToPixelValue(dc_.pen.width * PenScale()), 0, 1 << 16);
 }
 
 Pen Player::DevicePen() const

@@ -62,14 +62,23 @@ enum WorldTransformMode : int { MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGH
 enum PointKind : std::uint8_t { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
 
 // The objects records create, in logical units.
+enum PenStyleKind : int { PS_INSIDEFRAME = 6, PS_USERSTYLE = 7, PS_ALTERNATE = 8 };
 struct LogicalPen {
     int style = 0;         // PS_* low four bits
     int width = 0;         // logical units; 0 is one pixel
     bool cosmetic = false; // one pixel whatever the mapping
+    // Made by ExtCreatePen as a geometric pen: only such a pen dashes when it is wide (one of
+    // CreatePen draws its dashed styles solid beyond a pixel).
+    bool geometric = false;
     TColor color = clBlack;
     int endCap = pecRound; // from the PS_ENDCAP_* bits
     int join = pjRound;    // from the PS_JOIN_* bits
+    // PS_USERSTYLE: dash and gap lengths in turn, logical units for a geometric pen, pixels for a
+    // cosmetic one.
+    std::vector<double> userStyle{};
 };
+// The most entries a user style may have, as GDI allows.
+constexpr std::size_t kMaxUserStyleEntries = 16;
 // The PS_ENDCAP_* and PS_JOIN_* bits of a pen's style as the canvas's caps and joins.
 int PenEndCapOf(std::uint32_t style);
 int PenJoinOf(std::uint32_t style);
@@ -84,7 +93,9 @@ struct LogicalFont {
 };
 // Objects that take a slot but change nothing when selected (palettes, old-style pattern brushes).
 struct InertObject {};
-// A region of a Windows metafile, in logical units.
+// A region in logical units: a Windows metafile's region object, or the region an enhanced
+// metafile's fill, frame, paint or invert record carries. Each rectangle excludes its right and
+// bottom edge as QRect's width and height count them.
 struct LogicalRegion {
     std::vector<QRect> rects;
 };
@@ -234,6 +245,34 @@ public:
     void AlphaBlend(const QRectF& destination, QImage image, const QRectF& source, int constantAlpha);
     // A raster operation without source over a logical rectangle: the brush, black or white.
     void PatternBlt(const QRectF& destination, std::uint32_t rop);
+    // An image onto the parallelogram whose top-left, top-right and bottom-left corners are given
+    // in logical units (the fourth follows).
+    void ParallelogramBitmap(const std::array<QPointF, 3>& corners, const QImage& image);
+
+    // One pixel of the reference device at a logical point, in its own colour.
+    void SetPixel(QPointF point, TColor color);
+    // Regions in logical units: filled with a brush (PaintRegion: the selected one), framed inside
+    // their edge by a brush width × height logical units wide, or their pixels inverted.
+    void FillRegion(const LogicalRegion& region, const LogicalBrush& brush);
+    void PaintRegion(const LogicalRegion& region) { FillRegion(region, dc_.brush); }
+    void FrameRegion(const LogicalRegion& region, const LogicalBrush& brush, double width, double height);
+    void InvertRegion(const LogicalRegion& region);
+    // The region or brush an index names: a slot of the table, or with kStockObject a stock brush.
+    const LogicalRegion* RegionObject(std::size_t slot) const;
+    std::optional<LogicalBrush> BrushObject(std::uint32_t index) const;
+    static constexpr std::uint32_t kStockObject = 0x80000000u;
+    // Fills with the brush the pixels joined to a logical point that have the colour (surface) or
+    // that do not have it (border, the colour then bounds the fill). Only a canvas whose pixels can
+    // be read (an image) is filled; on others nothing is drawn. All fills of one playing together
+    // look at no more than kMaxFloodPixels pixels (each also counts an eighth of the pixels it
+    // could reach).
+    void FloodFill(QPointF point, TColor color, bool surface);
+    static constexpr std::int64_t kMaxFloodPixels = 1 << 24;
+    // GDI's layout: right to left mirrors the picture's x axis (its text placed from the other
+    // side); LAYOUT_BITMAPORIENTATIONPRESERVED keeps bitmaps the way they are stored.
+    void SetLayout(std::uint32_t layout);
+    static constexpr std::uint32_t kLayoutRtl = 1;
+    static constexpr std::uint32_t kLayoutBitmapOrientationPreserved = 8;
 
 private:
     // The path being built or finished, in canvas pixels.
@@ -264,6 +303,7 @@ private:
         std::optional<QRegion> clip; // canvas pixels, the metafile's own
         QTransform world;
         int fillMode = ALTERNATE;
+        std::uint32_t layout = 0;
         bool arcsClockwise = false;
         double miterLimit = 10;
         std::optional<PathState> path;
@@ -297,13 +337,39 @@ private:
     bool ArcsClockwiseInLogicalSpace() const;
     void TextInCharset(QPointF reference, unsigned options, const std::optional<QRectF>& rect,
                        const std::string& bytes, std::span<const int> advances, int charset);
+    // Right-to-left text (by its characters or the reading order asked for) reordered as Qt's
+    // layout shows it, from the left, with the advances; brackets in right-to-left runs mirrored.
+    static void VisualOrder(const QString& text, bool rtlReading, std::string& bytes, std::vector<int>& advances);
+    // The glyph outlines of text in the canvas's font into the path, from the cell's top-left corner.
+    void AddTextToPath(QPointF origin, int escapement, const std::string& bytes, std::span<const int> advances);
     std::optional<QRectF> DrawingBound(int margin) const;
     // Where what the player paints itself (clip paths, gradients, turned bitmaps) can show, whatever
     // the clip: the visible pixels, or without them the destination.
     QRectF ShowingBound() const;
+    // Logical pen units to canvas pixels: along the x axis where the axes stay, else by area.
+    double PenScale() const;
     int DevicePenWidth() const;
+    // The dashes the player draws itself, in canvas pixels, on and off in turn: a user style, every
+    // other pixel, or a dashed style of a wide geometric pen (the canvas dashes one-pixel pens
+    // only). Empty when the canvas's own stroke serves.
+    std::vector<double> PlayerDashes() const;
+    // The pieces of the outline that the dashes cover, as open figures, where they can show.
+    QPainterPath Dashed(const QPainterPath& device, std::span<const double> dashes) const;
+    // Strokes the outline with the dashes and a solid pen; an opaque background fills a one-pixel
+    // pen's gaps, as it does those of the canvas's dashes.
+    void StrokeDashes(const QPainterPath& device, std::span<const double> dashes);
+    // The most dash pieces one stroke draws.
+    static constexpr std::size_t kMaxDashes = 1 << 16;
+    // The box an inside-frame pen's shape is drawn in: shrunk by half the pen's width, so that the
+    // stroke stays within box.
+    QRectF InsideFrame(const QRectF& box) const;
     Pen DevicePen() const;
     void TurnedBitmap(const QRectF& destination, const QImage& image);
+    // The image painted through imageToLogical and the transform (coarser where it is large).
+    void TransformedBitmap(const QTransform& imageToLogical, const QImage& image);
+    // The canvas pixels of a logical region, cut to where they can show.
+    QRegion DeviceRegion(const LogicalRegion& region) const;
+    void FillDeviceRegion(const QRegion& region, const LogicalBrush& brush);
     bool BuildingPath() const { return dc_.path && dc_.path->open; }
     // The finished path, which ends; nothing when there is none or it is not finished.
     std::optional<QPainterPath> TakePath();
@@ -318,7 +384,17 @@ private:
     std::vector<GdiObject> objects_;
     QTransform page_;     // page units to canvas pixels: window, viewport and the device mapping
     QTransform toDevice_; // the world transform, then page_
+    std::int64_t floodPixelsLeft_ = kMaxFloodPixels;
 };
+
+// The image with the pixels of one colour transparent.
+QImage WithoutColor(const QImage& image, TColor key);
+// The image shown where the mask (its pixel at maskOrigin over the image's first) is set or, with
+// setShows false, where it is clear; transparent elsewhere. A mask pixel is set when it is light:
+// the 1 bits of a monochrome mask, whose colour table makes them white.
+QImage Masked(const QImage& image, const QImage& mask, QPoint maskOrigin, bool setShows = true);
+// The pixels of source (image pixels, cut to the image) as an image of their own.
+QImage SourcePart(const QImage& image, const QRectF& source);
 
 // The placeable header and the metafile header of a Windows metafile. (libuemf's wmfheader_get
 // measures the headers against the bytes after the placeable header and so turns down metafiles

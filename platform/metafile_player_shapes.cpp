@@ -6,7 +6,9 @@
 #include "platform/canvas_geometry.h"
 #include "platform/metafile_pixels.h"
 
+#include <QLineF>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -48,10 +50,24 @@ void Player::Shape(const QPainterPath& logical, Outline outline, Primitive&& pri
     if (DrawsNothing())
         return;
     ApplyDrawingState();
-    if (AxisAligned())
-        primitive();
-    else
+    if (!AxisAligned()) {
         DrawDevicePath(ToDevicePath(logical), outline == Outline::Closed, true);
+        return;
+    }
+    const std::vector<double> dashes = PlayerDashes();
+    if (dashes.empty()) {
+        primitive();
+        return;
+    }
+    // The primitive fills with a pen that shows nothing; the dashes follow the outline.
+    if (outline == Outline::Closed) {
+        Pen none = DevicePen();
+        none.color = clNone;
+        none.style = psSolid;
+        canvas_.SetPen(none);
+        primitive();
+    }
+    StrokeDashes(ToDevicePath(logical), dashes);
 }
 
 template <class Primitive>
@@ -66,7 +82,7 @@ void Player::ShapeFromPosition(const QPainterPath& logical, QPointF end, Primiti
     if (DrawsNothing())
         return;
     ApplyDrawingState();
-    if (AxisAligned()) {
+    if (AxisAligned() && PlayerDashes().empty()) {
         const QPoint start = ToPixel(from);
         canvas_.MoveTo(start.x(), start.y());
         primitive();
@@ -77,12 +93,164 @@ void Player::ShapeFromPosition(const QPainterPath& logical, QPointF end, Primiti
 
 void Player::DrawDevicePath(const QPainterPath& path, bool filled, bool stroked)
 {
+    if (stroked) {
+        if (const std::vector<double> dashes = PlayerDashes(); !dashes.empty()) {
+            if (filled)
+                canvas_.FillPath(path);
+            StrokeDashes(path, dashes);
+            return;
+        }
+    }
     if (filled && stroked)
         canvas_.StrokeAndFillPath(path);
     else if (filled)
         canvas_.FillPath(path);
     else
         canvas_.StrokePath(path);
+}
+
+// Dashes.
+
+namespace {
+
+// The dashed styles of geometric pens, in pen widths: dash, dot, dash-dot, dash-dot-dot.
+constexpr std::array<std::array<double, 6>, 4> kGeometricDashes = {{
+    {3, 1, 0, 0, 0, 0},
+    {1, 1, 0, 0, 0, 0},
+    {3, 1, 1, 1, 0, 0},
+    {3, 1, 1, 1, 1, 1},
+}};
+constexpr std::array<int, 4> kGeometricDashCounts = {2, 2, 4, 6};
+
+} // namespace
+
+std::vector<double> Player::PlayerDashes() const
+{
+    const LogicalPen& pen = dc_.pen;
+    std::vector<double> dashes;
+    if (pen.style == PS_USERSTYLE) {
+        // A cosmetic pen's entries are pixels, a geometric pen's logical units.
+        const double unit = pen.cosmetic ? 1.0 : PenScale();
+        for (double entry : pen.userStyle)
+            dashes.push_back(entry * unit);
+    } else if (pen.style == PS_ALTERNATE && pen.cosmetic) {
+        dashes = {1, 1};
+    } else if (pen.style >= psDash && pen.style <= psDashDotDot && pen.geometric) {
+        const int width = DevicePenWidth();
+        if (width <= 1)
+            return {}; // the canvas's own one-pixel dashes
+        const auto& pattern = kGeometricDashes[static_cast<std::size_t>(pen.style - psDash)];
+        for (int i = 0; i < kGeometricDashCounts[static_cast<std::size_t>(pen.style - psDash)]; ++i)
+            dashes.push_back(pattern[static_cast<std::size_t>(i)] * width);
+    }
+    // A pattern shorter than a pixel would show as a solid line: it is drawn as one.
+    double period = 0;
+    for (double dash : dashes)
+        period += dash;
+    if (!(period >= 1) || !std::isfinite(period))
+        return {};
+    return dashes;
+}
+
+QPainterPath Player::Dashed(const QPainterPath& device, std::span<const double> dashes) const
+{
+    double period = 0;
+    for (double dash : dashes)
+        period += dash;
+    const double reach = DevicePenWidth() + 4.0;
+    const QRectF bound = ShowingBound().adjusted(-reach, -reach, reach, reach);
+    // Where in the pattern the stroke is: the entry and what is left of it.
+    std::size_t entry = 0;
+    double left = dashes[0];
+    auto advance = [&](double distance) {
+        distance = std::fmod(distance, period);
+        for (int guard = 0; distance > 0 && guard < 64; ++guard) {
+            const double step = std::min(distance, left);
+            distance -= step;
+            left -= step;
+            if (left <= 0) {
+                entry = (entry + 1) % dashes.size();
+                left = dashes[entry];
+            }
+        }
+    };
+    QPainterPath pieces;
+    std::size_t count = 0;
+    for (const QPolygonF& figure : device.toSubpathPolygons()) {
+        bool joined = false; // the last piece goes on into the next segment
+        for (qsizetype i = 0; i + 1 < figure.size() && count < kMaxDashes; ++i) {
+            const QPointF a = figure[i];
+            const QPointF b = figure[i + 1];
+            const double length = QLineF(a, b).length();
+            if (length == 0)
+                continue;
+            const std::optional<QLineF> cut = CutSegment(a, b, bound);
+            if (!cut) {
+                advance(length);
+                joined = false;
+                continue;
+            }
+            const double from = QLineF(a, cut->p1()).length();
+            const double to = QLineF(a, cut->p2()).length();
+            if (from > 0) {
+                advance(from);
+                joined = false;
+            }
+            const QPointF direction = (b - a) / length;
+            double position = from;
+            while (position < to && count < kMaxDashes) {
+                const double step = std::min(left, to - position);
+                const bool on = entry % 2 == 0;
+                if (on && step > 0) {
+                    if (!joined) {
+                        pieces.moveTo(a + direction * position);
+                        ++count;
+                    }
+                    pieces.lineTo(a + direction * (position + step));
+                }
+                position += step;
+                left -= step;
+                joined = on && left > 0;
+                if (left <= 0) {
+                    entry = (entry + 1) % dashes.size();
+                    left = dashes[entry];
+                }
+            }
+            if (to < length) {
+                advance(length - to);
+                joined = false;
+            }
+        }
+    }
+    return pieces;
+}
+
+void Player::StrokeDashes(const QPainterPath& device, std::span<const double> dashes)
+{
+    Pen pen = DevicePen();
+    pen.style = psSolid;
+    if (pen.width <= 1 && dc_.bkMode == bkOpaque) {
+        Pen gaps = pen;
+        gaps.color = dc_.bkColor;
+        canvas_.SetPen(gaps);
+        canvas_.StrokePath(device);
+    }
+    canvas_.SetPen(pen);
+    canvas_.StrokePath(Dashed(device, dashes));
+}
+
+QRectF Player::InsideFrame(const QRectF& box) const
+{
+    const int width = DevicePenWidth();
+    if (dc_.pen.style != PS_INSIDEFRAME || width <= 1)
+        return box;
+    // Half the pen's width in logical units along each axis.
+    const double insetX = AxisAligned() ? width / 2.0 / std::abs(toDevice_.m11()) : dc_.pen.width / 2.0;
+    const double insetY = AxisAligned() ? width / 2.0 / std::abs(toDevice_.m22()) : dc_.pen.width / 2.0;
+    const QRectF normal = box.normalized();
+    const double x = std::min(insetX, normal.width() / 2);
+    const double y = std::min(insetY, normal.height() / 2);
+    return normal.adjusted(x, y, -x, -y);
 }
 
 bool Player::ArcsClockwiseInLogicalSpace() const
@@ -194,8 +362,10 @@ void Player::PolyDraw(std::span<const QPointF> points, std::span<const std::uint
     ShapeFromPosition(outline, points.back(), [&] { canvas_.StrokePath(ToDevicePath(outline)); });
 }
 
-void Player::Rectangle(const QRectF& box)
+void Player::Rectangle(const QRectF& drawnBox)
 {
+    // The canvas keeps an inside-frame pen within a rectangle itself; a turned one shrinks here.
+    const QRectF box = AxisAligned() ? drawnBox : InsideFrame(drawnBox);
     QPainterPath outline;
     outline.addPolygon(QPolygonF({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()}));
     outline.closeSubpath();
@@ -214,8 +384,9 @@ void Player::Rectangle(const QRectF& box)
     });
 }
 
-void Player::RoundRect(const QRectF& box, double cornerWidth, double cornerHeight)
+void Player::RoundRect(const QRectF& drawnBox, double cornerWidth, double cornerHeight)
 {
+    const QRectF box = InsideFrame(drawnBox);
     const QRectF normal = box.normalized();
     QPainterPath outline;
     outline.addRoundedRect(normal, std::min(std::abs(cornerWidth) / 2, normal.width() / 2),
@@ -226,15 +397,18 @@ void Player::RoundRect(const QRectF& box, double cornerWidth, double cornerHeigh
     });
 }
 
-void Player::Ellipse(const QRectF& box)
+void Player::Ellipse(const QRectF& drawnBox)
 {
+    const QRectF box = InsideFrame(drawnBox);
     QPainterPath outline;
     outline.addEllipse(box.normalized());
     Shape(outline, Outline::Closed, [&] { canvas_.Ellipse(ToPixelRect(box)); });
 }
 
-void Player::Arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end)
+void Player::Arc(ArcKind kind, const QRectF& drawnBox, QPointF start, QPointF end)
 {
+    // Only closed figures keep an inside-frame pen within their box.
+    const QRectF box = kind == ArcKind::Chord || kind == ArcKind::Pie ? InsideFrame(drawnBox) : drawnBox;
     const QRectF normal = box.normalized();
     const bool clockwise = ArcsClockwiseInLogicalSpace();
     QPainterPath outline;
@@ -393,7 +567,8 @@ void Player::WidenPath()
         return;
     Pen pen = DevicePen();
     pen.width = std::max(pen.width, 1);
-    QPainterPath outline = PenOutline(dc_.path->path, pen);
+    const std::vector<double> dashes = PlayerDashes();
+    QPainterPath outline = PenOutline(dashes.empty() ? dc_.path->path : Dashed(dc_.path->path, dashes), pen);
     // Merged into one outline without overlaps, the stroke fills whole by either fill mode.
     if (outline.elementCount() <= kMaxMergedElements)
         outline = outline.simplified();

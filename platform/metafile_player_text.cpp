@@ -6,7 +6,10 @@
 #include "platform/metafile_pixels.h"
 #include "platform/metafile_reader.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -26,13 +29,20 @@ void Player::UnicodeText(QPointF reference, unsigned options, const std::optiona
 {
     // Unicode text goes to the canvas in the font's code page; text that code page cannot hold is
     // tried in the program's own (Cyrillic in a font the writer left at another character set).
+    // Then the code pages of the other scripts: Hebrew or Greek in a font left at the Western set.
     int charset = dc_.font.font.charset;
     std::string bytes = EncodeCharset(text, charset);
     if (DecodeCharset(bytes, charset) != text) {
-        std::string program = EncodeCharset(text, kRussianCharset);
-        if (DecodeCharset(program, kRussianCharset) == text) {
-            bytes = std::move(program);
-            charset = kRussianCharset;
+        constexpr int kOtherCharsets[] = {kRussianCharset, 177 /* Hebrew */, 178 /* Arabic */, 161 /* Greek */,
+                                          162 /* Turkish */, 186 /* Baltic */, kEastEuropeCharset, 163 /* Vietnamese */,
+                                          222 /* Thai */};
+        for (const int other : kOtherCharsets) {
+            std::string encoded = EncodeCharset(text, other);
+            if (DecodeCharset(encoded, other) == text) {
+                bytes = std::move(encoded);
+                charset = other;
+                break;
+            }
         }
     }
     TextInCharset(reference, options, rect, bytes, advances, charset);
@@ -84,8 +94,12 @@ void Player::TextInCharset(QPointF reference, unsigned options, const std::optio
     }
 
     const FontMetrics& metrics = canvas_.GetTextMetrics();
+    // A right-to-left layout mirrors the picture but not its glyphs: left and right alignment swap.
+    unsigned horizontal = dc_.textAlign & TA_HORIZONTAL;
+    if ((dc_.layout & kLayoutRtl) && horizontal != TA_CENTER)
+        horizontal = horizontal == TA_RIGHT ? 0u : unsigned{TA_RIGHT};
     double along = 0;
-    switch (dc_.textAlign & TA_HORIZONTAL) {
+    switch (horizontal) {
     case TA_RIGHT: along = width; break;
     case TA_CENTER: along = width / 2.0; break;
     default: break;
@@ -104,10 +118,14 @@ void Player::TextInCharset(QPointF reference, unsigned options, const std::optio
     std::optional<TRect> box;
     if (rect && (options & (kEtoOpaque | kEtoClipped)))
         box = ToPixelRect(*rect);
-    // Text in a path would add its glyphs' outlines, which are not kept: it is left out there.
-    if (!DrawsNothing() && !BuildingPath())
+    // Right-to-left text goes to the canvas in the order it shows, from the left.
+    std::string shown = bytes;
+    VisualOrder(canvas_.Decode(bytes), options & kEtoRtlReading, shown, deviceAdvances);
+    if (BuildingPath())
+        AddTextToPath(origin, font.escapement, shown, deviceAdvances);
+    else if (!DrawsNothing())
         canvas_.ExtTextOut(ToPixelValue(origin.x()), ToPixelValue(origin.y()),
-                           options & (kEtoOpaque | kEtoClipped | kEtoRtlReading), box, bytes, deviceAdvances);
+                           options & (kEtoOpaque | kEtoClipped | kEtoRtlReading), box, shown, deviceAdvances);
 
     if (updatePosition && scaleX > 0) {
         const double logicalWidth = width / scaleX * (toDevice_.m11() < 0 ? -1 : 1);
@@ -117,6 +135,100 @@ void Player::TextInCharset(QPointF reference, unsigned options, const std::optio
         default: dc_.position.rx() += logicalWidth; break;
         }
     }
+}
+
+namespace {
+
+bool RightToLeft(QChar c)
+{
+    const QChar::Direction direction = c.direction();
+    return direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+} // namespace
+
+void Player::VisualOrder(const QString& text, bool rtlReading, std::string& bytes, std::vector<int>& advances)
+{
+    // Single-byte code pages: one character a byte.
+    if (text.size() != static_cast<qsizetype>(bytes.size()) || text.size() < 1 ||
+        (!rtlReading && std::none_of(text.begin(), text.end(), RightToLeft)))
+        return;
+    // Qt's layout places each character: the x of its glyph orders them as they show. (Longer
+    // text, which one line of a picture does not hold, keeps its order.)
+    constexpr qsizetype kMaxReordered = 8192;
+    if (text.size() > kMaxReordered)
+        return;
+    QTextLayout layout(text);
+    QTextOption option;
+    option.setTextDirection(rtlReading ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    struct Placed {
+        double left;
+        bool rightToLeft;
+        std::size_t index;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(bytes.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QList<QGlyphRun> runs = layout.glyphRuns(static_cast<int>(i), 1);
+        const bool shown = !runs.isEmpty() && !runs.first().positions().isEmpty();
+        // A character without a glyph of its own (a mark joined to its letter) stays after the one before.
+        const double left = shown ? runs.first().positions().first().x() : (placed.empty() ? 0 : placed.back().left);
+        placed.push_back({left, shown ? runs.first().isRightToLeft() : RightToLeft(text[i]), static_cast<std::size_t>(i)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.left < b.left; });
+    std::string visual;
+    visual.reserve(bytes.size());
+    std::vector<int> visualAdvances;
+    for (const Placed& p : placed) {
+        char byte = bytes[p.index];
+        // Brackets in a right-to-left run show mirrored.
+        const auto ascii = static_cast<unsigned char>(byte);
+        if (p.rightToLeft && ascii < 0x80 && QChar(ascii).hasMirrored())
+            byte = static_cast<char>(QChar(ascii).mirroredChar().unicode());
+        visual.push_back(byte);
+        if (!advances.empty())
+            visualAdvances.push_back(advances[p.index]);
+    }
+    bytes = std::move(visual);
+    if (!advances.empty())
+        advances = std::move(visualAdvances);
+}
+
+void Player::AddTextToPath(QPointF origin, int escapement, const std::string& bytes, std::span<const int> advances)
+{
+    // The outlines of the glyphs the canvas would draw, each at its advance along the baseline.
+    const FontFace& face = canvas_.CurrentFace();
+    const QString text = canvas_.Decode(bytes);
+    std::vector<quint32> glyphs;
+    face.Glyphs(text, glyphs);
+    std::vector<int> widths;
+    face.Advances(text, widths);
+    QTransform place;
+    place.translate(origin.x(), origin.y());
+    place.rotate(-(escapement % 3600) / 10.0);
+    place.translate(0, face.Metrics().ascent);
+    const QRawFont& font = face.GlyphFont();
+    double along = 0;
+    QPainterPath outlines;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        QPainterPath glyph = font.pathForGlyph(glyphs[i]);
+        glyph.translate(along, 0);
+        outlines.addPath(glyph);
+        along += i < advances.size() ? advances[i] : (i < widths.size() ? widths[i] + canvas_.GetTextCharacterExtra() : 0);
+        // A text that would make the path outgrow what it may hold stops adding at once.
+        if (dc_.path->path.elementCount() + outlines.elementCount() > kMaxPathElements) {
+            dc_.path->path = QPainterPath();
+            dc_.path->dropped = true;
+            return;
+        }
+    }
+    AddToPath(place.map(outlines), false);
 }
 
 // Bitmaps.
@@ -173,28 +285,67 @@ QRectF DibImage::Source(double x, double y, double width, double height) const
     return QRectF(x, y, width, height);
 }
 
-void Player::Bitmap(const QRectF& destination, const QImage& image, const QRectF& source, std::uint32_t rop)
+QImage SourcePart(const QImage& image, const QRectF& source)
 {
-    if (image.isNull() || DrawsNothing())
-        return;
-    (void)rop; // every operation with a source draws the source: the common copy
     const QRectF wanted = source.normalized() & QRectF(image.rect());
     if (wanted.isEmpty())
-        return;
+        return {};
     const QRect pixels = QRect(QPoint(static_cast<int>(std::floor(wanted.left())), static_cast<int>(std::floor(wanted.top()))),
                                QPoint(static_cast<int>(std::ceil(wanted.right())) - 1,
                                       static_cast<int>(std::ceil(wanted.bottom())) - 1)) &
                          image.rect();
     if (pixels.isEmpty())
+        return {};
+    return pixels == image.rect() ? image : image.copy(pixels);
+}
+
+QImage WithoutColor(const QImage& image, TColor key)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb wanted = ToQColor(key).rgb() & 0xFFFFFF;
+    for (int y = 0; y < result.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            if ((row[x] & 0xFFFFFF) == wanted)
+                row[x] = 0;
+        }
+    }
+    return result;
+}
+
+QImage Masked(const QImage& image, const QImage& mask, QPoint maskOrigin, bool setShows)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            const QPoint at = maskOrigin + QPoint(x, y);
+            // Beyond the mask its bits count as clear.
+            const bool set = mask.rect().contains(at) && qGray(mask.pixel(at)) >= 128;
+            if (set != setShows)
+                row[x] = 0;
+        }
+    }
+    return result;
+}
+
+void Player::Bitmap(const QRectF& destination, const QImage& image, const QRectF& source, std::uint32_t rop)
+{
+    if (image.isNull() || DrawsNothing())
         return;
-    QImage part = pixels == image.rect() ? image : image.copy(pixels);
+    (void)rop; // every operation with a source draws the source: the common copy
+    QImage part = SourcePart(image, source);
+    if (part.isNull())
+        return;
     if (!AxisAligned()) {
         TurnedBitmap(destination, part);
         return;
     }
     const QPointF a = ToDevice(destination.topLeft());
     const QPointF b = ToDevice(QPointF(destination.left() + destination.width(), destination.top() + destination.height()));
-    const bool mirrorX = b.x() < a.x();
+    // A right-to-left layout mirrors bitmaps with the picture, unless they keep their orientation.
+    const bool kept = (dc_.layout & kLayoutRtl) && (dc_.layout & kLayoutBitmapOrientationPreserved);
+    const bool mirrorX = (b.x() < a.x()) != kept;
     const bool mirrorY = b.y() < a.y();
     if (mirrorX || mirrorY)
         part = part.mirrored(mirrorX, mirrorY);
@@ -205,10 +356,29 @@ void Player::Bitmap(const QRectF& destination, const QImage& image, const QRectF
 
 void Player::TurnedBitmap(const QRectF& destination, const QImage& image)
 {
+    TransformedBitmap(QTransform::fromScale(destination.width() / image.width(), destination.height() / image.height()) *
+                          QTransform::fromTranslate(destination.left(), destination.top()),
+                      image);
+}
+
+void Player::ParallelogramBitmap(const std::array<QPointF, 3>& corners, const QImage& image)
+{
+    if (image.isNull() || DrawsNothing() || BuildingPath())
+        return;
+    // Image pixels to the parallelogram: its x axis along the top edge, its y axis down the left.
+    const QPointF across = (corners[1] - corners[0]) / image.width();
+    const QPointF down = (corners[2] - corners[0]) / image.height();
+    const QTransform placed(across.x(), across.y(), down.x(), down.y(), corners[0].x(), corners[0].y());
+    if (!placed.isInvertible())
+        return;
+    TransformedBitmap(placed, image);
+}
+
+void Player::TransformedBitmap(const QTransform& imageToLogical, const QImage& image)
+{
     // Painted through the transform onto an image of the pixels it covers where they can show
     // (coarser when they are more than an image may have), which the canvas then draws.
-    const QTransform placed = QTransform::fromScale(destination.width() / image.width(), destination.height() / image.height()) *
-                              QTransform::fromTranslate(destination.left(), destination.top()) * toDevice_;
+    const QTransform placed = imageToLogical * toDevice_;
     const QRect covered = (placed.mapRect(QRectF(image.rect())) & ShowingBound()).toAlignedRect();
     if (covered.isEmpty())
         return;

@@ -28,6 +28,8 @@ enum WindowsRecord : std::uint16_t {
     kSelectClipRegion = 0x012C,
     kSelectObject = 0x012D,
     kSetTextAlign = 0x012E,
+    kInvertRegion = 0x012A,
+    kPaintRegion = 0x012B,
     kDibCreatePatternBrush = 0x0142,
     kDeleteObject = 0x01F0,
     kCreatePatternBrush = 0x01F9,
@@ -43,6 +45,7 @@ enum WindowsRecord : std::uint16_t {
     kLineTo = 0x0213,
     kMoveTo = 0x0214,
     kOffsetClipRegion = 0x0220,
+    kFillRegion = 0x0228,
     kCreatePenIndirect = 0x02FA,
     kCreateFontIndirect = 0x02FB,
     kCreateBrushIndirect = 0x02FC,
@@ -53,9 +56,13 @@ enum WindowsRecord : std::uint16_t {
     kExcludeClipRect = 0x0415,
     kIntersectClipRect = 0x0416,
     kEllipse = 0x0418,
+    kFloodFill = 0x0419,
     kRectangle = 0x041B,
+    kSetPixel = 0x041F,
+    kFrameRegion = 0x0429,
     kTextOut = 0x0521,
     kPolyPolygon = 0x0538,
+    kExtFloodFill = 0x0548,
     kRoundRect = 0x061C,
     kPatBlt = 0x061D,
     kEscape = 0x0626,
@@ -183,6 +190,8 @@ private:
     void DibBlt(RecordReader& reader, std::uint32_t recordWords, bool stretch);
     void StretchDib(RecordReader& reader);
     void SetDibToDevice(RecordReader& reader);
+    void RegionRecord(RecordReader& reader, std::uint16_t function);
+    void FloodFill(RecordReader& reader, bool extended);
 
     Player& player_;
 };
@@ -417,9 +426,57 @@ bool WindowsPlayer::Play(std::uint16_t function, RecordReader reader)
     case kDibStretchBlt: DibBlt(reader, static_cast<std::uint32_t>(reader.Size() / 2), true); break;
     case kStretchDib: StretchDib(reader); break;
     case kSetDibToDevice: SetDibToDevice(reader); break;
-    default: break; // records without effect here: palettes, other escapes, flood fills
+    case kSetPixel: {
+        const TColor color = ColorRef(reader.U32());
+        const QPointF at = ReadYX(reader);
+        if (reader.Ok())
+            player_.SetPixel(at, color);
+        break;
+    }
+    case kFillRegion:
+    case kFrameRegion:
+    case kInvertRegion:
+    case kPaintRegion: RegionRecord(reader, function); break;
+    case kFloodFill: FloodFill(reader, false); break;
+    case kExtFloodFill: FloodFill(reader, true); break;
+    default: break; // records without effect here: palettes, other escapes
     }
     return true;
+}
+
+void WindowsPlayer::RegionRecord(RecordReader& reader, std::uint16_t function)
+{
+    // The region's slot first; a fill or frame then names its brush, a frame its height and width.
+    const std::uint16_t regionSlot = reader.U16();
+    const std::uint16_t brushSlot = function == kFillRegion || function == kFrameRegion ? reader.U16() : 0;
+    const double height = function == kFrameRegion ? reader.I16() : 0;
+    const double width = function == kFrameRegion ? reader.I16() : 0;
+    const LogicalRegion* region = player_.RegionObject(regionSlot);
+    if (!reader.Ok() || !region)
+        return;
+    const std::optional<LogicalBrush> brush = player_.BrushObject(brushSlot);
+    switch (function) {
+    case kFillRegion:
+        if (brush)
+            player_.FillRegion(*region, *brush);
+        break;
+    case kFrameRegion:
+        if (brush)
+            player_.FrameRegion(*region, *brush, width, height);
+        break;
+    case kInvertRegion: player_.InvertRegion(*region); break;
+    default: player_.PaintRegion(*region); break;
+    }
+}
+
+void WindowsPlayer::FloodFill(RecordReader& reader, bool extended)
+{
+    constexpr std::uint16_t kSurface = 1;
+    const std::uint16_t mode = extended ? reader.U16() : 0;
+    const TColor color = ColorRef(reader.U32());
+    const QPointF at = ReadYX(reader);
+    if (reader.Ok())
+        player_.FloodFill(at, color, mode == kSurface);
 }
 
 void WindowsPlayer::Text(RecordReader& reader)

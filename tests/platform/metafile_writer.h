@@ -14,9 +14,11 @@ extern "C" {
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -44,6 +46,74 @@ inline std::vector<std::uint8_t> ReadAndRemove(const QString& path)
     const QByteArray data = file.readAll();
     file.remove();
     return std::vector<std::uint8_t>(data.begin(), data.end());
+}
+
+// A device-independent bitmap for the bitmap records: its BITMAPINFO (with the colour table) and
+// its rows, bottom-up.
+struct Dib {
+    std::vector<char> info;
+    std::vector<char> pixels;
+    PU_BITMAPINFO Info() { return reinterpret_cast<PU_BITMAPINFO>(info.data()); }
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(pixels.size()); }
+};
+
+inline Dib MakeDib(int width, int height, int bitCount, std::vector<char> pixels, std::vector<U_RGBQUAD> colours)
+{
+    U_BITMAPINFOHEADER header = bitmapinfoheader_set(width, height, 1, static_cast<std::uint16_t>(bitCount), U_BI_RGB,
+                                                     static_cast<std::uint32_t>(pixels.size()),
+                                                     0, 0, static_cast<std::uint32_t>(colours.size()), 0);
+    PU_BITMAPINFO info = bitmapinfo_set(header, colours.empty() ? nullptr : colours.data());
+    const std::size_t size = sizeof(U_BITMAPINFOHEADER) + 4 * colours.size();
+    Dib dib{std::vector<char>(reinterpret_cast<char*>(info), reinterpret_cast<char*>(info) + size), std::move(pixels)};
+    std::free(info);
+    return dib;
+}
+
+// A 24-bit DIB of rows given top first.
+inline Dib Dib24(const std::vector<std::vector<TColor>>& rows)
+{
+    const int width = static_cast<int>(rows.front().size());
+    const int height = static_cast<int>(rows.size());
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::vector<char> pixels(static_cast<std::size_t>(stride * height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const TColor color = rows[static_cast<std::size_t>(height - 1 - row)][static_cast<std::size_t>(column)];
+            char* pixel = &pixels[static_cast<std::size_t>(row * stride + column * 3)];
+            pixel[0] = static_cast<char>((color >> 16) & 0xFF);
+            pixel[1] = static_cast<char>((color >> 8) & 0xFF);
+            pixel[2] = static_cast<char>(color & 0xFF);
+        }
+    }
+    return MakeDib(width, height, 24, std::move(pixels), {});
+}
+
+// A monochrome DIB of rows given top first (true: the 1 bits, white in its colour table).
+inline Dib Dib1(const std::vector<std::vector<bool>>& rows)
+{
+    const int width = static_cast<int>(rows.front().size());
+    const int height = static_cast<int>(rows.size());
+    const int stride = (width + 31) / 32 * 4;
+    std::vector<char> pixels(static_cast<std::size_t>(stride * height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            if (rows[static_cast<std::size_t>(height - 1 - row)][static_cast<std::size_t>(column)])
+                pixels[static_cast<std::size_t>(row * stride + column / 8)] |= static_cast<char>(0x80 >> (column % 8));
+    return MakeDib(width, height, 1, std::move(pixels), {rgbquad_set(0, 0, 0, 0), rgbquad_set(255, 255, 255, 0)});
+}
+
+// Rectangles as a RGNDATA (left, top, right, bottom each, the right and bottom edges left out);
+// free it with std::free.
+inline PU_RGNDATA RegionData(const std::vector<U_RECTL>& rects)
+{
+    U_RECTL bounds = rects.front();
+    for (const U_RECTL& rect : rects) {
+        bounds.left = std::min(bounds.left, rect.left);
+        bounds.top = std::min(bounds.top, rect.top);
+        bounds.right = std::max(bounds.right, rect.right);
+        bounds.bottom = std::max(bounds.bottom, rect.bottom);
+    }
+    return rgndata_set(rgndataheader_set(static_cast<U_NUM_RECTL>(rects.size()), bounds), const_cast<PU_RECTL>(rects.data()));
 }
 
 // An enhanced metafile written record by record with libuemf, on a 96-dpi reference device.
@@ -78,12 +148,18 @@ public:
         Add(createpen_set(&handle, handles_, logpen_set(style, point32_set(width, 0), Rgb(color))));
         return handle;
     }
-    // A pen of ExtCreatePen: style with its type, end cap and join bits.
-    std::uint32_t ExtPen(std::uint32_t style, int width, TColor color)
+    // A pen of ExtCreatePen: style with its type, end cap and join bits, and the entries of a user
+    // style; statedCount, when given, is written as their number in place of the true one.
+    std::uint32_t ExtPen(std::uint32_t style, int width, TColor color, std::vector<std::uint32_t> entries = {},
+                         std::optional<std::uint32_t> statedCount = std::nullopt)
     {
-        PU_EXTLOGPEN pen = extlogpen_set(style, static_cast<std::uint32_t>(width), U_BS_SOLID, Rgb(color), 0, 0, nullptr);
+        PU_EXTLOGPEN pen = extlogpen_set(style, static_cast<std::uint32_t>(width), U_BS_SOLID, Rgb(color), 0,
+                                         static_cast<U_NUM_STYLEENTRY>(entries.size()), entries.empty() ? nullptr : entries.data());
         std::uint32_t handle = 0;
-        Add(extcreatepen_set(&handle, handles_, nullptr, 0, nullptr, pen));
+        char* record = extcreatepen_set(&handle, handles_, nullptr, 0, nullptr, pen);
+        if (statedCount)
+            reinterpret_cast<PU_EMREXTCREATEPEN>(record)->elp.elpNumEntries = *statedCount;
+        Add(record);
         std::free(pen);
         return handle;
     }
@@ -127,27 +203,12 @@ public:
     // A bottom-up 24-bit DIB of rows given top first, stretched into the destination.
     EmfWriter& StretchDib(int x, int y, int width, int height, const std::vector<std::vector<TColor>>& rows)
     {
+        Dib dib = Dib24(rows);
         const int pixelsWide = static_cast<int>(rows.front().size());
         const int pixelsHigh = static_cast<int>(rows.size());
-        const int stride = (pixelsWide * 3 + 3) / 4 * 4;
-        std::vector<char> pixels(static_cast<std::size_t>(stride * pixelsHigh));
-        for (int row = 0; row < pixelsHigh; ++row) {
-            for (int column = 0; column < pixelsWide; ++column) {
-                const TColor color = rows[static_cast<std::size_t>(pixelsHigh - 1 - row)][static_cast<std::size_t>(column)];
-                char* pixel = &pixels[static_cast<std::size_t>(row * stride + column * 3)];
-                pixel[0] = static_cast<char>((color >> 16) & 0xFF);
-                pixel[1] = static_cast<char>((color >> 8) & 0xFF);
-                pixel[2] = static_cast<char>(color & 0xFF);
-            }
-        }
-        U_BITMAPINFOHEADER header =
-            bitmapinfoheader_set(pixelsWide, pixelsHigh, 1, 24, U_BI_RGB, static_cast<std::uint32_t>(pixels.size()), 0, 0, 0, 0);
-        PU_BITMAPINFO info = bitmapinfo_set(header, nullptr);
-        Add(U_EMRSTRETCHDIBITS_set(Box(0, 0, -1, -1), point32_set(x, y), point32_set(width, height), point32_set(0, 0),
-                                   point32_set(pixelsWide, pixelsHigh), U_DIB_RGB_COLORS, U_SRCCOPY, info,
-                                   static_cast<std::uint32_t>(pixels.size()), pixels.data()));
-        std::free(info);
-        return *this;
+        return Add(U_EMRSTRETCHDIBITS_set(Box(0, 0, -1, -1), point32_set(x, y), point32_set(width, height), point32_set(0, 0),
+                                          point32_set(pixelsWide, pixelsHigh), U_DIB_RGB_COLORS, U_SRCCOPY, dib.Info(),
+                                          dib.Size(), dib.pixels.data()));
     }
 
     std::vector<std::uint8_t> Finish()
