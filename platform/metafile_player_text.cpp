@@ -30,9 +30,11 @@ void Player::UnicodeText(QPointF reference, unsigned options, const std::optiona
     // Unicode text goes to the canvas in the font's code page; text that code page cannot hold is
     // tried in the program's own (Cyrillic in a font the writer left at another character set).
     // Then the code pages of the other scripts: Hebrew or Greek in a font left at the Western set.
+    // A symbol face keeps the bytes of its own table: "✔" in Wingdings is its byte, not "?".
     int charset = dc_.font.font.charset;
-    std::string bytes = EncodeCharset(text, charset);
-    if (DecodeCharset(bytes, charset) != text) {
+    const std::string& face = dc_.font.font.name;
+    std::string bytes = EncodeFontText(text, charset, face);
+    if (DecodeFontText(bytes, charset, face) != text) {
         constexpr int kOtherCharsets[] = {kRussianCharset, 177 /* Hebrew */, 178 /* Arabic */, 161 /* Greek */,
                                           162 /* Turkish */, 186 /* Baltic */, kEastEuropeCharset, 163 /* Vietnamese */,
                                           222 /* Thai */};
