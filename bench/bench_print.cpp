@@ -1,7 +1,8 @@
 // Printing 1,000 prepared pages to a PDF file through the print loop (page selection, paper settings,
 // geometry, object building, drawing and release per page), against the fair limit in the same run:
-// the same strings and lines drawn by plain QPainter::drawText and drawLine onto a QPdfWriter, one page
-// recorded at the printer's resolution and drawn 1,000 times. Times are CPU times of the benchmark
+// the same strings drawn from QStaticText laid out beforehand and the same lines by drawLine onto a
+// QPdfWriter, one page recorded at the printer's resolution and drawn 1,000 times. The same page by
+// plain drawText, which lays every string out again, is measured beside it. Times are CPU times of the benchmark
 // thread; the ratio is printed last.
 #include "platform/printer_device.h"
 #include "platform/recording_canvas.h"
@@ -206,23 +207,35 @@ PlainPage RecordedPage(TfrReport& report)
     return PlainPageOf(recording);
 }
 
-void PlainDrawTextToPdf(benchmark::State& state)
+// The recorded page drawn kPages times into a PDF file by draw(painter, page).
+template <typename Draw>
+void PlainPagesToPdf(benchmark::State& state, const QString& name, Draw draw)
 {
     const PlainPage page = RecordedPage(Report());
-    const QString path = OutputDirectory().filePath("plain.pdf");
+    const QString path = OutputDirectory().filePath(name);
     for (auto _ : state) {
         auto writer = OpenPdf(path, Report().Title);
         QPainter painter(writer.get());
         for (int i = 0; i < kPages; ++i) {
             if (i > 0)
                 writer->newPage();
-            DrawWithDrawText(painter, page);
+            draw(painter, page);
         }
         painter.end();
         writer.reset();
     }
     state.counters["pdf_kb"] = FileKilobytes(path);
     state.counters["texts_a_page"] = static_cast<double>(page.texts.size());
+}
+
+void StaticTextToPdf(benchmark::State& state)
+{
+    PlainPagesToPdf(state, "static.pdf", DrawWithStaticText);
+}
+
+void PlainDrawTextToPdf(benchmark::State& state)
+{
+    PlainPagesToPdf(state, "plain.pdf", DrawWithDrawText);
 }
 
 void PrintPagesToPdf(benchmark::State& state)
@@ -234,6 +247,7 @@ void PrintPagesToPdf(benchmark::State& state)
     state.counters["pages"] = pdfDevice ? pdfDevice->Pages : 0;
 }
 
+BENCHMARK(StaticTextToPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainDrawTextToPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPagesToPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -251,8 +265,10 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
+    reporter.PrintRatio("1,000 pages to PDF, print loop / QStaticText", "PrintPagesToPdf/iterations:1",
+                        "StaticTextToPdf/iterations:1", "target at most 1.3");
     reporter.PrintRatio("1,000 pages to PDF, print loop / plain drawText", "PrintPagesToPdf/iterations:1",
-                        "PlainDrawTextToPdf/iterations:1", "target at most 1.3");
+                        "PlainDrawTextToPdf/iterations:1", "for information");
     benchmark::Shutdown();
     return 0;
 }

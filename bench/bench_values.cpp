@@ -1,8 +1,9 @@
 // A text object's line "[Table1."amount" #N#,##0.00] руб." expanded 1,000,000 times while an in-memory
 // dataset of 1,000 rows is walked (back to its first row at the end): the field found through the
 // report's dictionary, its value formatted by the suffix, the text put together. Baseline in the
-// same run: the formatting module alone formatting the same numbers with the same pattern and
-// appending the same text. Ratio of CPU times printed last; target at most 3.
+// same run: the same numbers printed by snprintf("%.2f") with the thousands grouped by hand and the
+// same text appended. Beside it, FormatFloat alone with the pattern. Ratios of CPU times printed
+// last; target for the memo line at most 3.
 #include "building/engine_start.h"
 #include "building/report_values.h"
 #include "platform/codepage.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,6 +34,30 @@ constexpr int kRows = 1'000;
 double Amount(int row)
 {
     return row * 1234.567 + 0.5;
+}
+
+FormatSettings PointSettings()
+{
+    FormatSettings settings = DefaultFormatSettings();
+    settings.DecimalSeparator = '.';
+    return settings;
+}
+
+// "#,##0.00" the plain way: two decimals from snprintf, a separator put before every third integer digit.
+std::string GroupedBySnprintf(double value, char thousands)
+{
+    char printed[64];
+    const int length = std::snprintf(printed, sizeof printed, "%.2f", value);
+    const int sign = printed[0] == '-' ? 1 : 0;
+    const int integers = length - 3 - sign;
+    std::string text(printed, static_cast<std::size_t>(sign));
+    for (int i = 0; i < integers; ++i) {
+        if (i > 0 && (integers - i) % 3 == 0)
+            text += thousands;
+        text += printed[sign + i];
+    }
+    text.append(printed + length - 3, 3);
+    return text;
 }
 
 std::string Rubles()
@@ -72,11 +98,8 @@ void BM_MemoLineOverDataset(benchmark::State& state)
         }
         benchmark::DoNotOptimize(bytes);
     }
-    if (memo.ExpandedMemo.front() != FormatFloat("#,##0.00", Amount((kEvaluations - 1) % kRows), [] {
-            FormatSettings settings = DefaultFormatSettings();
-            settings.DecimalSeparator = '.';
-            return settings;
-        }()) + Rubles())
+    const double last = Amount((kEvaluations - 1) % kRows);
+    if (memo.ExpandedMemo.front() != FormatFloat("#,##0.00", last, PointSettings()) + Rubles())
         state.SkipWithError("wrong text");
     DisconnectReportValues(engine, *report);
     engine.ActiveReport = engine.TopReport = nullptr;
@@ -85,13 +108,43 @@ void BM_MemoLineOverDataset(benchmark::State& state)
 }
 BENCHMARK(BM_MemoLineOverDataset)->Unit(benchmark::kMillisecond);
 
-void BM_FormatFloatAlone(benchmark::State& state)
+std::vector<double> Amounts()
 {
     std::vector<double> amounts;
     for (int row = 0; row < kRows; ++row)
         amounts.push_back(Amount(row));
-    FormatSettings settings = DefaultFormatSettings();
-    settings.DecimalSeparator = '.';
+    return amounts;
+}
+
+void BM_SnprintfGrouped(benchmark::State& state)
+{
+    const std::vector<double> amounts = Amounts();
+    const FormatSettings settings = PointSettings();
+    // The same texts, but on exact halves of a cent (two of the amounts), which snprintf rounds to even.
+    for (const double amount : amounts)
+        if (GroupedBySnprintf(amount, settings.ThousandSeparator) != FormatFloat("#,##0.00", amount, settings) &&
+            std::fmod(amount * 1000, 10) != 5) {
+            state.SkipWithError("the baseline's text differs");
+            return;
+        }
+    const std::string rubles = Rubles();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kEvaluations; ++i) {
+            std::string text =
+                GroupedBySnprintf(amounts[static_cast<std::size_t>(i % kRows)], settings.ThousandSeparator);
+            text += rubles;
+            bytes += text.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_SnprintfGrouped)->Unit(benchmark::kMillisecond);
+
+void BM_FormatFloatAlone(benchmark::State& state)
+{
+    const std::vector<double> amounts = Amounts();
+    const FormatSettings settings = PointSettings();
     const std::string rubles = Rubles();
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -109,13 +162,16 @@ BENCHMARK(BM_FormatFloatAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.PrintRatio("1,000,000 memo lines over a dataset / the formatting module alone", "BM_MemoLineOverDataset",
-                        "BM_FormatFloatAlone", "target at most 3");
+    reporter.PrintRatio("1,000,000 memo lines over a dataset / snprintf with grouping", "BM_MemoLineOverDataset",
+                        "BM_SnprintfGrouped", "target at most 3");
+    reporter.PrintRatio("FormatFloat alone / snprintf with grouping", "BM_FormatFloatAlone", "BM_SnprintfGrouped",
+                        "for information");
     benchmark::Shutdown();
     return 0;
 }

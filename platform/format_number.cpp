@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -23,9 +24,81 @@ struct Decimal {
     bool negative = false;
 };
 
-// |value| rounded to at most `precision` significant digits and at most `decimals` digits after the
-// point. Halves round away from zero, as the platform's float-to-text routines do, judged on the exact
-// binary value (2.675 is stored below the half and stays 2.67).
+// The most significant digits any caller asks for.
+constexpr int kMostDigits = 18;
+// Digits of the first look at a value: enough to tell every double apart.
+constexpr int kProbeDigits = 17;
+
+// `count` (1..41) significant digits of magnitude, correctly rounded from its binary value, into out;
+// returns the power of ten of the first digit.
+int ScientificDigits(double magnitude, int count, char* out)
+{
+    char buffer[64];
+    const char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, count - 1).ptr;
+    out[0] = buffer[0];
+    if (count > 1)
+        std::memcpy(out + 1, buffer + 2, static_cast<std::size_t>(count - 1));
+    const char* sign = buffer + (count > 1 ? count + 2 : 2); // after the "e"
+    int power = 0;
+    std::from_chars(sign + 1, end, power);
+    return *sign == '-' ? -power : power;
+}
+
+// When magnitude lies exactly halfway between two numbers whose last digit stands for 10^(place + 1),
+// the integer magnitude / 10^place (which then ends in 5).
+std::optional<std::uint64_t> ExactHalf(double magnitude, int place)
+{
+    // magnitude = odd * 2^binaryPower; it is such a half when binaryPower == place and the odd part,
+    // divided by 5^place, leaves a multiple of 5.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    std::uint64_t odd = bits & ((std::uint64_t{1} << 52) - 1);
+    const int biased = static_cast<int>(bits >> 52);
+    int binaryPower = -1074;
+    if (biased != 0) {
+        odd |= std::uint64_t{1} << 52;
+        binaryPower = biased - 1075;
+    }
+    const int zeros = std::countr_zero(odd);
+    odd >>= zeros;
+    binaryPower += zeros;
+    if (binaryPower != place)
+        return std::nullopt;
+    std::uint64_t fives = 1;
+    if (place < 0) {
+        // The quotient is odd * 5^-place; with at most kMostDigits + 1 digits it stays far below 2^64.
+        for (int i = 0; i < -place; ++i) {
+            if (fives > UINT64_MAX / 5 / odd)
+                return std::nullopt;
+            fives *= 5;
+        }
+        return odd * fives;
+    }
+    for (int i = 0; i <= place; ++i) {
+        if (fives > odd / 5)
+            return std::nullopt;
+        fives *= 5;
+    }
+    if (odd % fives != 0)
+        return std::nullopt;
+    return odd / (fives / 5);
+}
+
+// The power of ten of the first digit of a magnitude whose 17 digits round to exactly 10^probePower:
+// it may lie just below that power.
+int FirstPowerNearPowerOfTen(double magnitude, int probePower)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (probePower >= 0 && probePower <= 22) // exact doubles
+        return magnitude < kPowers[probePower] ? probePower - 1 : probePower;
+    char digits[41];
+    return ScientificDigits(magnitude, 41, digits);
+}
+
+// |value| rounded to at most `precision` (at most kMostDigits) significant digits and at most
+// `decimals` digits after the point. Halves round away from zero, as the platform's float-to-text
+// routines do, judged on the exact binary value (2.675 is stored below the half and stays 2.67).
 Decimal ToDecimal(double value, int precision, int decimals)
 {
     Decimal result;
@@ -33,40 +106,64 @@ Decimal ToDecimal(double value, int precision, int decimals)
     const double magnitude = std::fabs(value);
     if (magnitude == 0)
         return result;
-    constexpr int kShown = 40;
-    char buffer[80];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kShown, magnitude);
-    std::string all(1, buffer[0]);
-    all.append(buffer + 2, kShown);
-    const int exponent = std::atoi(std::strchr(buffer, 'e') + 1) + 1;
+    char probe[kProbeDigits];
+    const int probePower = ScientificDigits(magnitude, kProbeDigits, probe);
+    int firstPower = probePower;
+    if (probe[0] == '1' && std::all_of(probe + 1, probe + kProbeDigits, [](char c) { return c == '0'; }))
+        firstPower = FirstPowerNearPowerOfTen(magnitude, probePower);
+    const int exponent = firstPower + 1;
     const long long wanted = std::min<long long>(precision, static_cast<long long>(exponent) + decimals);
     if (wanted < 0)
-        return Decimal{{}, 0, result.negative};
-    const int count = static_cast<int>(std::min<long long>(wanted, kShown));
-    bool up = all[count] >= '5';
-    if (all[count] == '5' && all.find_first_not_of('0', count + 1) == std::string::npos) {
-        // Possibly an exact half: look at every digit of the binary value (at most 767 of them).
-        std::string exact(1100, '\0');
-        std::snprintf(exact.data(), exact.size(), "%.780e", magnitude);
-        const char next = count == 0 ? exact[0] : exact[count + 1];
-        up = next >= '5';
-    }
-    result.digits = all.substr(0, count);
+        return result;
+    const int count = static_cast<int>(std::min<long long>(wanted, kMostDigits));
+    // The place of the first digit dropped; only an exact half there rounds differently from the
+    // correctly rounded digits that to_chars gives (which round such halves to even).
+    const int dropped = firstPower - count;
+    char digits[kMostDigits + 1];
+    int length = count;
     result.exponent = exponent;
-    if (up) {
+    // Adds one to the kept digits, carrying into a new first digit when they were all nines.
+    auto roundUp = [&] {
         int i = count - 1;
-        while (i >= 0 && result.digits[i] == '9')
-            result.digits[i--] = '0';
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
         if (i >= 0) {
-            ++result.digits[i];
+            ++digits[i];
         } else {
-            result.digits.insert(result.digits.begin(), '1');
+            digits[0] = '1';
+            length = 1;
             ++result.exponent;
         }
+    };
+    auto isHalfTail = [&] {
+        return probe[count] == '5' &&
+               std::all_of(probe + count + 1, probe + kProbeDigits, [](char c) { return c == '0'; });
+    };
+    char half[24];
+    const auto quotient = ExactHalf(magnitude, dropped);
+    if (quotient && std::to_chars(half, half + sizeof half, *quotient).ptr == half + count + 1) {
+        // Every digit is known: the kept ones are the quotient's but its last (the 5).
+        std::memcpy(digits, half, static_cast<std::size_t>(count));
+        roundUp();
+    } else if (firstPower == probePower && (count == kProbeDigits || (count < kProbeDigits && !isHalfTail()))) {
+        // The 17 digits decide: no rounding boundary of `count` digits lies between them and the value.
+        std::memcpy(digits, probe, static_cast<std::size_t>(count));
+        if (count < kProbeDigits && probe[count] >= '5')
+            roundUp();
+    } else if (count > 0) {
+        result.exponent = ScientificDigits(magnitude, count, digits) + 1;
+    } else {
+        // Rounded to no digit: up from half of 10^exponent. Not exactly a half, and too close to one
+        // for 17 digits to tell: ask for every digit of the binary value (at most 767).
+        char exact[800];
+        std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::scientific, 780);
+        if (exact[0] >= '5')
+            roundUp();
     }
-    const std::size_t last = result.digits.find_last_not_of('0');
-    result.digits.erase(last == std::string::npos ? 0 : last + 1);
-    if (result.digits.empty())
+    while (length > 0 && digits[length - 1] == '0')
+        --length;
+    result.digits.assign(digits, static_cast<std::size_t>(length));
+    if (length == 0)
         result.exponent = 0;
     return result;
 }

@@ -91,6 +91,32 @@ TEST(FloatToStrF, FixedAndNumberFormsRoundHalvesAwayFromZero)
         EXPECT_EQ(FloatToStrF(c.value, c.format, 15, c.digits), c.expected) << c.value << " " << c.digits;
 }
 
+// Halves at every place, also where 17 digits no longer hold the integer part, and digits past the 17th.
+TEST(FloatToStrF, ExactHalvesRoundAwayFromZeroAtAnyPlace)
+{
+    const struct {
+        double value;
+        FloatFormat format;
+        int precision;
+        int digits;
+        const char* expected;
+    } cases[] = {
+        {0.5, FloatFormat::Fixed, 15, 0, "1"},
+        {9.5, FloatFormat::Fixed, 15, 0, "10"},
+        {0.375, FloatFormat::Fixed, 15, 2, "0,38"},
+        {2.5, FloatFormat::General, 1, 0, "3"},
+        {25, FloatFormat::General, 1, 0, "3E1"},
+        {99.5, FloatFormat::General, 2, 0, "1E2"},
+        {1e15 + 0.5, FloatFormat::Fixed, 16, 0, "1000000000000001"},
+        {999999999999999.5, FloatFormat::Fixed, 15, 0, "1E15"},
+        {4503599627370495.5, FloatFormat::Fixed, 18, 0, "4503599627370496"},
+        {1e23, FloatFormat::General, 18, 0, "9,99999999999999916E22"}, // stored below 10^23
+        {5e-324, FloatFormat::General, 15, 0, "4,94065645841247E-324"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), c.expected) << c.value << " " << c.digits;
+}
+
 TEST(FormatFloat, PatternTableOfThePlatform)
 {
     const FormatSettings point = PointSettings();
