@@ -90,13 +90,13 @@ void ScrollStep(benchmark::State& state)
     PreviewWindow view;
     view.pane->AttachReport(&report);
     TfrPreviewForm& form = view.Form();
-    if (form.PBox->size() != QSize(kCanvasWidth, kCanvasHeight)) {
+    if (form.PageCanvas()->size() != QSize(kCanvasWidth, kCanvasHeight)) {
         state.SkipWithError("the page canvas is not 1920x1080");
         return;
     }
     // From the middle of the report.
-    form.VScrollBar->setValue(form.Pages->Items(pages / 2).ScreenRect.Top);
-    form.PBox->repaint();
+    form.VerticalScrollBar()->setValue(form.Pages->Items(pages / 2).ScreenRect.Top);
+    form.PageCanvas()->repaint();
     QApplication::processEvents();
 
     std::vector<double> steps;
@@ -104,8 +104,8 @@ void ScrollStep(benchmark::State& state)
         steps.clear();
         for (int step = 0; step < kScrollSteps; ++step) {
             const double start = ThreadMilliseconds();
-            form.VScrollBar->setValue(form.VScrollBar->value() + kScrollStep);
-            form.PBox->repaint();
+            form.VerticalScrollBar()->setValue(form.VerticalScrollBar()->value() + kScrollStep);
+            form.PageCanvas()->repaint();
             steps.push_back(ThreadMilliseconds() - start);
         }
         const double median = Median(steps);
@@ -143,7 +143,7 @@ void OpenToFirstPaint(benchmark::State& state)
                 report.OpenPreparedFile(path);
                 const auto read = Clock::now();
                 view.pane->AttachReport(&report);
-                view.Form().PBox->repaint();
+                view.Form().PageCanvas()->repaint();
                 opens.push_back(MillisecondsSince(start));
                 overheads.push_back(MillisecondsSince(read));
             }

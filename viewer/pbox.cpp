@@ -197,7 +197,7 @@ void TfrPBox::mouseMoveEvent(QMouseEvent* event)
             return;
         if (Dragging) {
             Form->HorizontalScrollBar()->setValue(Form->HorizontalScrollBar()->value() - (position.x() - DragX));
-            Form->VScrollBar->setValue(Form->VScrollBar->value() - (position.y() - DragY));
+            Form->VerticalScrollBar()->setValue(Form->VerticalScrollBar()->value() - (position.y() - DragY));
             DragX = position.x();
             DragY = position.y();
             return;

@@ -168,11 +168,6 @@ public:
     // Shows or hides the page area's scroll-bar strips and places its parts again.
     void ShowScrollStrips(bool vertical, bool horizontal);
 
-    // The page canvas and the vertical scroll bar, public only while bench/bench_preview.cpp reads
-    // them by these names; everything else reaches them through PageCanvas() and VerticalScrollBar().
-    TfrPBox* PBox = nullptr;
-    QScrollBar* VScrollBar = nullptr;
-
     void done(int result) override;
 
 protected:
@@ -185,6 +180,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    TfrPBox* PBox = nullptr;
+    QScrollBar* VScrollBar = nullptr;
+
     void CreateToolbar();
     void CreatePageArea();
     void CreateZoomMenu();
