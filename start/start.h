@@ -1,0 +1,26 @@
+#pragma once
+// The one start-up of the program, the tools, the tests, the benchmarks and the fuzz targets: after
+// the QApplication, a StartedEngine creates the engine object over the chosen printers, then starts
+// the viewer's services, the building engine and the barcode object in this order. The modules end in
+// the reverse order as it goes.
+#include "report/engine.h"
+
+#include <memory>
+
+// What the callers of the start-up differ in.
+struct EngineStart {
+    // The platform's printers (the program's: CUPS); none gives the virtual printer alone.
+    std::unique_ptr<PrinterSystem> Printers;
+    // The viewer's preview windows, print dialog, print job, progress window and password dialog.
+    bool ViewerServices = false;
+    // The function libraries, report values, the report's interpreter and the report builder.
+    bool BuildingEngine = true;
+    // TfrBarCodeView in the object registry, so that page streams can name it.
+    bool Barcode = true;
+};
+
+// The engine, started: each module starts after those it relies on, as EngineStart chooses.
+class StartedEngine : public TfrGlobals {
+public:
+    explicit StartedEngine(EngineStart start = {});
+};
