@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    PrepareProcessEnvironment();
     PrepareRussianSystemLocale();
     QApplication application(argc, argv);
     InstallQtRussian(application);
