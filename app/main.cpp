@@ -3,26 +3,20 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/qt_translations.h"
-#include "barcode/barcode_registration.h"
-#include "building/engine_start.h"
 #include "platform/printer_cups.h"
-#include "report/engine.h"
-#include "viewer/viewer_services.h"
+#include "start/start.h"
 #include "viewer/window_placement.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    PrepareProcessEnvironment();
     PrepareRussianSystemLocale();
     QApplication application(argc, argv);
     InstallQtRussian(application);
     WindowPlacementScope placement;
-    TfrGlobals engine(CreateCupsPrinterSystem());
-    InstallViewerServices(engine);
-    StartBuildingEngine(engine);
-    // The barcode module starts after the report engine's objects exist.
-    RegisterBarcodeObject();
+    StartedEngine engine({.Printers = CreateCupsPrinterSystem(), .ViewerServices = true});
     TForm1 mainWindow;
     // Created at start-up like the main window and never shown; the about button makes its own.
     TAboutBoxForm aboutBox;

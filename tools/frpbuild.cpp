@@ -6,10 +6,8 @@
 // must only read. Exit status 1 with the error on stderr when the template cannot be read, the build
 // fails or the file cannot be written; 2 for a wrong command line. A script of the template that does
 // not compile is left out of the build, as always, and named in a warning on stderr.
-#include "barcode/barcode_registration.h"
 #include "building/data/data_helpers.h"
 #include "building/data/report_dataset.h"
-#include "building/engine_start.h"
 #include "building/script/interpreter.h"
 #include "platform/codepage.h"
 #include "platform/dataset_components.h"
@@ -20,6 +18,7 @@
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/report.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <iostream>
@@ -214,9 +213,7 @@ void WarnOfScriptErrors(TfrGlobals& engine, const TfrReport& report)
 
 void Build(const CommandLine& line)
 {
-    TfrGlobals engine;
-    StartBuildingEngine(engine);
-    RegisterBarcodeObject();
+    StartedEngine engine;
     // The engine's error boxes, one after the other.
     std::string errors;
     engine.ErrorBoxHandler = [&errors](const std::string& text, const std::string&) {
@@ -255,6 +252,7 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     try {
         Build(line);

@@ -1,13 +1,12 @@
 // frpdump FILE: one line per page of a prepared-report file with its paper settings, then one line per
 // object with its class, bounds (report units) and text. Exit status 1 with the error on a damaged file.
-#include "barcode/barcode_registration.h"
-#include "building/engine_start.h"
 #include "platform/codepage.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/memo.h"
 #include "report/object_stream.h"
 #include "report/report.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -59,11 +58,10 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     try {
-        TfrGlobals engine;
-        StartBuildingEngine(engine);
-        RegisterBarcodeObject();
+        StartedEngine engine;
         TfrReport report;
         report.OpenPreparedFile(argv[1]);
         Dump(*report.PreparedPages);

@@ -2,14 +2,13 @@
 // Round(PaperW × ZOOM) by Round(PaperH × ZOOM) pixels (ZOOM 1 by default), the objects placed as the
 // preview places them, and writes OUTDIR/page-1.png, page-2.png, ... Exit status 1 with the error on
 // a damaged file, 2 on wrong arguments.
-#include "barcode/barcode_registration.h"
-#include "building/engine_start.h"
 #include "platform/canvas.h"
 #include "platform/rounding.h"
 #include "platform/stream.h"
 #include "report/engine.h"
 #include "report/object_draw.h"
 #include "report/report.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -79,11 +78,10 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     try {
-        TfrGlobals engine;
-        StartBuildingEngine(engine);
-        RegisterBarcodeObject();
+        StartedEngine engine;
         TfrReport report;
         report.OpenPreparedFile(argv[1]);
         const QDir out(QString::fromLocal8Bit(argv[2]));

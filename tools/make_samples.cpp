@@ -1,9 +1,7 @@
 // make_samples OUTDIR: writes the samples shipped in resources/samples/ through the program's own
 // object model and file writers: two prepared reports, and a report template with the SQLite
 // database it lists (frpbuild builds the template into a third prepared report).
-#include "barcode/barcode_registration.h"
 #include "barcode/barcode_view.h"
-#include "building/engine_start.h"
 #include "platform/codepage.h"
 #include "platform/stream.h"
 #include "report/band_frame.h"
@@ -14,6 +12,7 @@
 #include "report/memo.h"
 #include "report/object_stream.h"
 #include "report/report.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <QDir>
@@ -314,11 +313,10 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     try {
-        TfrGlobals engine;
-        StartBuildingEngine(engine);
-        RegisterBarcodeObject();
+        StartedEngine engine;
         QDir().mkpath(argv[1]);
         const std::string dir = argv[1];
         TfrReport invoice;
