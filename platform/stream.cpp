@@ -211,8 +211,6 @@ void MemoryStream::Clear()
 
 void WriteBuffer::Reserve(std::size_t needed)
 {
-    if (needed <= capacity_)
-        return;
     const std::size_t capacity = std::max({needed, capacity_ * 2, std::size_t{256}});
     auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     const std::size_t length = Length();
@@ -230,7 +228,9 @@ void WriteBuffer::Write(const void* buffer, std::size_t count)
 {
     if (count == 0)
         return;
-    Reserve(static_cast<std::size_t>(putCursor_ - storage_.get()) + count);
+    const std::size_t needed = static_cast<std::size_t>(putCursor_ - storage_.get()) + count;
+    if (needed > capacity_)
+        Reserve(needed);
     std::memcpy(putCursor_, buffer, count);
     putCursor_ += count;
 }

@@ -147,6 +147,7 @@ public:
     void Release(std::size_t limit);
 
 private:
+    // Grows the storage to hold at least needed bytes (more than it holds).
     void Reserve(std::size_t needed);
 
     std::unique_ptr<std::uint8_t[]> storage_;
