@@ -5,6 +5,10 @@
 // page a copy of a built page). Times are CPU times of the benchmark thread; the ratio (target at most
 // 5) is printed last, with the most resident memory each reached above what the process held before it
 // (target: under twice the written file plus 50 MB).
+// Then the frpbuild tool itself, in child processes given the same template as a file: its CPU time
+// building the 100,000 rows against the sqlite3 shell's printing the same rows (target at most 6; the
+// fastest of a few interleaved runs each), and its peak resident memory building 1,000,000 rows
+// against the file it wrote (target at most 1.3 times the file plus 40 MB).
 #include "bench/bench_pages.h"
 #include "bench/bench_ratios.h"
 #include "building/data/report_dataset.h"
@@ -19,13 +23,18 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,19 +58,23 @@ void Run(sqlite3* database, const std::string& sql)
     }
 }
 
+// A database of the given number of rows in the benchmark's folder.
+std::string MakeDatabase(const char* name, int rows)
+{
+    const std::string file = Folder().filePath(name).toStdString();
+    sqlite3* database = nullptr;
+    sqlite3_open(file.c_str(), &database);
+    Run(database, "CREATE TABLE orders (id INTEGER, grp INTEGER, name TEXT, amount REAL);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(rows) + ") INSERT INTO orders SELECT i, (i - 1) / " +
+                      std::to_string(kGroupSize) + ", 'Покупатель № ' || (i % 977), i * 0.25 FROM n;");
+    sqlite3_close(database);
+    return file;
+}
+
 const std::string& DatabasePath()
 {
-    static const std::string path = [] {
-        const std::string file = Folder().filePath("orders.db").toStdString();
-        sqlite3* database = nullptr;
-        sqlite3_open(file.c_str(), &database);
-        Run(database, "CREATE TABLE orders (id INTEGER, grp INTEGER, name TEXT, amount REAL);"
-                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                          std::to_string(kRows) + ") INSERT INTO orders SELECT i, (i - 1) / " +
-                          std::to_string(kGroupSize) + ", 'Покупатель № ' || (i % 977), i * 0.25 FROM n;");
-        sqlite3_close(database);
-        return file;
-    }();
+    static const std::string path = MakeDatabase("orders.db", kRows);
     return path;
 }
 
@@ -272,6 +285,119 @@ int Measure(const std::string& what, const std::string& databaseFile, const std:
     return 0;
 }
 
+// A child process's CPU time (user and system) and peak resident memory.
+struct ChildRun {
+    bool ok = false;
+    double cpuSeconds = 0;
+    double peakMegabytes = 0;
+};
+
+// Runs program with arguments, its output to /dev/null, and waits for it.
+ChildRun RunChild(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ChildRun run;
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child)
+        return run;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return run;
+}
+
+// The benchmark's template as a template file, for frpbuild.
+const std::string& TemplatePath()
+{
+    static const std::string path = [] {
+        TfrReport report;
+        MakeTemplate(report);
+        MemoryStream bytes;
+        report.SaveToStream(bytes);
+        const std::string file = Folder().filePath("orders.frf").toStdString();
+        SaveFileAtomically(file, bytes.Data());
+        return file;
+    }();
+    return path;
+}
+
+std::vector<std::string> FrpbuildCommand(const std::string& tool, const std::string& databaseFile,
+                                         const std::string& outputFile)
+{
+    return {tool, TemplatePath(), outputFile, "--sqlite", databaseFile, "--query",
+            std::string("OrdersQuery=") + kQuery, "--dataset", "Orders=OrdersQuery"};
+}
+
+double FileMegabytes(const std::string& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? 0 : static_cast<double>(size) / (1024.0 * 1024.0);
+}
+
+// The figures of the frpbuild tool beside this program, when it is there.
+void MeasureTool(const char* self)
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
+    const std::string tool = (exe.parent_path().parent_path() / "bin" / "frpbuild").string();
+    if (error || access(tool.c_str(), X_OK) != 0) {
+        std::printf("frpbuild not found beside %s: no figures of the tool\n", self);
+        return;
+    }
+    const std::string output = Folder().filePath("tool.frp").toStdString();
+    const std::vector<std::string> build = FrpbuildCommand(tool, DatabasePath(), output);
+    constexpr int kRuns = 5;
+    double buildCpu = 1e30, shellCpu = 1e30;
+    const bool haveShell = access("/usr/bin/sqlite3", X_OK) == 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const ChildRun built = RunChild(build);
+        if (!built.ok) {
+            std::printf("frpbuild failed on the benchmark's template\n");
+            return;
+        }
+        buildCpu = std::min(buildCpu, built.cpuSeconds);
+        if (haveShell) {
+            const ChildRun shell = RunChild({"/usr/bin/sqlite3", DatabasePath(), kQuery});
+            if (shell.ok)
+                shellCpu = std::min(shellCpu, shell.cpuSeconds);
+        }
+    }
+    if (haveShell && shellCpu < 1e30)
+        std::printf("100,000 rows, frpbuild / the sqlite3 shell printing them (CPU time, fastest of %d): "
+                    "%.3f s / %.3f s = %.2f (target at most 6)\n",
+                    kRuns, buildCpu, shellCpu, buildCpu / shellCpu);
+    else
+        std::printf("100,000 rows, frpbuild: %.3f s CPU; no sqlite3 shell at /usr/bin/sqlite3\n", buildCpu);
+
+    const std::string large = MakeDatabase("orders-1m.db", 1'000'000);
+    const std::string largeOutput = Folder().filePath("tool-1m.frp").toStdString();
+    const ChildRun million = RunChild(FrpbuildCommand(tool, large, largeOutput));
+    const double file = FileMegabytes(largeOutput);
+    if (!million.ok || file <= 0) {
+        std::printf("frpbuild failed on 1,000,000 rows\n");
+        return;
+    }
+    std::printf("1,000,000 rows, frpbuild: peak resident %.1f MB for a file of %.1f MB = %.2fx "
+                "(target at most %.1f MB: 1.3x the file plus 40 MB), %.2f s CPU\n",
+                million.peakMegabytes, file, million.peakMegabytes / file, 1.3 * file + 40, million.cpuSeconds);
+    std::filesystem::remove(largeOutput, error);
+    std::filesystem::remove(large, error);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -295,6 +421,7 @@ int main(int argc, char** argv)
                 "(target under %.1f MB)\n",
                 BuiltSample().pages, file, MeasuredPeak(argv[0], "build"), MeasuredPeak(argv[0], "baseline"),
                 2 * file + 50);
+    MeasureTool(argv[0]);
     benchmark::Shutdown();
     return 0;
 }

@@ -117,42 +117,6 @@ double Stream::ReadDouble(const char* what)
     return value;
 }
 
-void Stream::WriteU8(std::uint8_t value)
-{
-    Write(&value, 1);
-}
-
-void Stream::WriteU16(std::uint16_t value)
-{
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-    Write(b, 2);
-}
-
-void Stream::WriteU32(std::uint32_t value)
-{
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                               static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    Write(b, 4);
-}
-
-void Stream::WriteI64(std::int64_t value)
-{
-    std::uint8_t b[8];
-    auto bits = static_cast<std::uint64_t>(value);
-    for (auto& byte : b) {
-        byte = static_cast<std::uint8_t>(bits);
-        bits >>= 8;
-    }
-    Write(b, 8);
-}
-
-void Stream::WriteDouble(double value)
-{
-    std::int64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    WriteI64(bits);
-}
-
 void Stream::CopyFrom(Stream& source, std::int64_t count, const char* what)
 {
     RequireRemaining(source, count, what);
@@ -193,11 +157,18 @@ void MemoryStream::Write(const void* buffer, std::size_t count)
 {
     if (count == 0)
         return;
-    const auto end = static_cast<std::size_t>(position_) + count;
-    if (end > data_.size())
-        data_.resize(end);
-    std::memcpy(data_.data() + position_, buffer, count);
-    position_ = static_cast<std::int64_t>(end);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    const auto start = static_cast<std::size_t>(position_);
+    // A position past the end leaves zeros between the end and the new bytes.
+    if (start > data_.size())
+        data_.resize(start);
+    // What lies within the stream is overwritten, the rest appended: appending grows the storage
+    // geometrically and copies the bytes in without clearing them first.
+    const std::size_t inside = std::min(count, data_.size() - start);
+    if (inside > 0)
+        std::memcpy(data_.data() + start, bytes, inside);
+    data_.insert(data_.end(), bytes + inside, bytes + count);
+    position_ = static_cast<std::int64_t>(start + count);
 }
 
 void MemoryStream::CopyFrom(Stream& source, std::int64_t count, const char* what)
@@ -236,6 +207,59 @@ void MemoryStream::Clear()
 {
     data_.clear();
     position_ = 0;
+}
+
+void WriteBuffer::Reserve(std::size_t needed)
+{
+    const std::size_t capacity = std::max({needed, capacity_ * 2, std::size_t{256}});
+    auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    const std::size_t length = Length();
+    const std::size_t cursor = static_cast<std::size_t>(putCursor_ - storage_.get());
+    if (length > 0)
+        std::memcpy(storage.get(), storage_.get(), length);
+    storage_ = std::move(storage);
+    capacity_ = capacity;
+    length_ = length;
+    putCursor_ = storage_.get() + cursor;
+    putEnd_ = storage_.get() + capacity_;
+}
+
+void WriteBuffer::Write(const void* buffer, std::size_t count)
+{
+    if (count == 0)
+        return;
+    const std::size_t needed = static_cast<std::size_t>(putCursor_ - storage_.get()) + count;
+    if (needed > capacity_)
+        Reserve(needed);
+    std::memcpy(putCursor_, buffer, count);
+    putCursor_ += count;
+}
+
+void WriteBuffer::Seek(std::int64_t position)
+{
+    const std::size_t length = Length();
+    if (position < origin_ || position - origin_ > static_cast<std::int64_t>(length))
+        throw StreamError("Invalid position " + std::to_string(position) + " in a write buffer of " +
+                          std::to_string(origin_) + " to " + std::to_string(origin_ + static_cast<std::int64_t>(length)));
+    length_ = length;
+    putCursor_ = storage_.get() + (position - origin_);
+}
+
+void WriteBuffer::Reset(std::int64_t origin)
+{
+    origin_ = origin;
+    length_ = 0;
+    putCursor_ = storage_.get();
+    putEnd_ = storage_.get() + capacity_;
+}
+
+void WriteBuffer::Release(std::size_t limit)
+{
+    if (capacity_ > limit) {
+        storage_.reset();
+        capacity_ = 0;
+    }
+    Reset(0);
 }
 
 FileStream::FileStream(const std::string& path, Mode mode) : path_(path)
@@ -389,9 +413,75 @@ bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size)
     throw StreamError("Cannot write file \"" + path + "\": " + std::strerror(error));
 }
 
+// A stream that writes forward into a descriptor through a buffer, raising the save error on failure.
+class DescriptorWriter final : public Stream {
+public:
+    DescriptorWriter(int descriptor, const std::string& path)
+        : descriptor_(descriptor), path_(path), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize))
+    {
+        putCursor_ = buffer_.get();
+        putEnd_ = buffer_.get() + kBufferSize;
+    }
+
+    std::size_t ReadSome(void*, std::size_t) override { return 0; }
+    void Write(const void* data, std::size_t count) override
+    {
+        if (count <= static_cast<std::size_t>(putEnd_ - putCursor_)) {
+            std::memcpy(putCursor_, data, count);
+            putCursor_ += count;
+            return;
+        }
+        Flush();
+        if (count < kBufferSize) {
+            std::memcpy(putCursor_, data, count);
+            putCursor_ += count;
+            return;
+        }
+        if (!WriteAll(descriptor_, static_cast<const std::uint8_t*>(data), count))
+            ThrowSaveError(path_, errno);
+        flushed_ += static_cast<std::int64_t>(count);
+        size_ = std::max(size_, flushed_);
+    }
+    std::int64_t Position() const override { return flushed_ + (putCursor_ - buffer_.get()); }
+    std::int64_t Size() const override { return std::max(size_, Position()); }
+    void Seek(std::int64_t position) override
+    {
+        if (position == Position())
+            return;
+        Flush();
+        if (position < 0 || ::lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) < 0)
+            ThrowSaveError(path_, position < 0 ? EINVAL : errno);
+        flushed_ = position;
+    }
+    // Hands the buffered bytes to the system.
+    void Flush()
+    {
+        const auto count = static_cast<std::size_t>(putCursor_ - buffer_.get());
+        if (count > 0 && !WriteAll(descriptor_, buffer_.get(), count))
+            ThrowSaveError(path_, errno);
+        putCursor_ = buffer_.get();
+        flushed_ += static_cast<std::int64_t>(count);
+        size_ = std::max(size_, flushed_);
+    }
+
+    static constexpr std::size_t kBufferSize = 256 * 1024;
+
+private:
+    int descriptor_;
+    const std::string& path_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::int64_t flushed_ = 0; // the file position the buffer starts at
+    std::int64_t size_ = 0;
+};
+
 } // namespace
 
 void SaveFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    SaveFileAtomically(path, [&bytes](Stream& file) { file.Write(bytes.data(), bytes.size()); });
+}
+
+void SaveFileAtomically(const std::string& path, const std::function<void(Stream&)>& write)
 {
     const auto [folderName, name] = SplitFolder(path);
     if (name.empty() || name == "." || name == "..")
@@ -421,8 +511,16 @@ void SaveFileAtomically(const std::string& path, const std::vector<std::uint8_t>
     FileDescriptor file = CreateTemporaryFile(folder.Get(), name, temporaryName, keptMode ? 0600 : 0666);
     if (file.Get() < 0)
         ThrowSaveError(path, errno);
-    const bool saved = WriteAll(file.Get(), bytes.data(), bytes.size()) &&
-                       (!keptMode || ::fchmod(file.Get(), *keptMode) == 0) && ::fsync(file.Get()) == 0 &&
+    try {
+        DescriptorWriter writer(file.Get(), path);
+        write(writer);
+        writer.Flush();
+    } catch (...) {
+        file.Close();
+        ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
+        throw;
+    }
+    const bool saved = (!keptMode || ::fchmod(file.Get(), *keptMode) == 0) && ::fsync(file.Get()) == 0 &&
                        file.Close() && ::renameat(folder.Get(), temporaryName.c_str(), folder.Get(), name.c_str()) == 0;
     if (!saved) {
         const int error = errno;

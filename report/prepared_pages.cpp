@@ -265,8 +265,18 @@ void TfrEMFPages::SaveToStream(Stream* stream) const
     WriteText(*stream, index < printer.Printers.size() ? printer.Printers[index] : std::string());
     stream->WriteI32(Count());
     for (const auto& page : pages_) {
-        const std::int64_t start = stream->Position();
-        stream->WriteI32(0); // the end position, filled in below
+        // The page's end is known before its header is written, so the file is written forward only.
+        MemoryStream& objects = *page->ObjectStream;
+        MemoryStream packed;
+        if (compressor.Enabled) {
+            objects.Seek(0);
+            const_cast<TfrCompressor&>(compressor).Compress(objects, packed);
+        }
+        const std::vector<std::uint8_t>& body = compressor.Enabled ? packed.Data() : objects.Data();
+        const std::int64_t end = stream->Position() + kPageHeaderSize + static_cast<std::int64_t>(body.size());
+        if (end > INT32_MAX)
+            throw StreamError("A prepared-report file cannot grow beyond 2 GB");
+        stream->WriteI32(static_cast<std::int32_t>(end));
         stream->WriteI16(page->PaperSize);
         stream->WriteI32(page->PaperWidth);
         stream->WriteI32(page->PaperHeight);
@@ -274,22 +284,8 @@ void TfrEMFPages::SaveToStream(Stream* stream) const
         stream->WriteI32(page->PaperBin);
         stream->WriteU8(page->MarginMode);
         WriteRect(*stream, page->Margins);
-        MemoryStream& objects = *page->ObjectStream;
-        objects.Seek(0);
-        if (compressor.Enabled) {
-            MemoryStream packed;
-            const_cast<TfrCompressor&>(compressor).Compress(objects, packed);
-            packed.Seek(0);
-            stream->CopyFrom(packed, packed.Size(), "a compressed page");
-        } else {
-            stream->CopyFrom(objects, objects.Size(), "a page's object stream");
-        }
-        const std::int64_t end = stream->Position();
-        if (end > INT32_MAX)
-            throw StreamError("A prepared-report file cannot grow beyond 2 GB");
-        stream->Seek(start);
-        stream->WriteI32(static_cast<std::int32_t>(end));
-        stream->Seek(end);
+        stream->Write(body.data(), body.size());
+        objects.Seek(objects.Size());
     }
     stream->WriteU8(Parent ? Parent->InfoMarker : 0);
 }

@@ -110,9 +110,8 @@ void TfrReport::OpenPreparedFile(const std::string& fileName)
 
 void TfrReport::WritePreparedFile(const std::string& fileName)
 {
-    MemoryStream bytes;
-    PreparedPages->SaveToStream(&bytes);
-    SaveFileAtomically(fileName, bytes.Data());
+    // Written straight into the new file: no second copy of the pages is held while saving.
+    SaveFileAtomically(fileName, [this](Stream& file) { PreparedPages->SaveToStream(&file); });
 }
 
 void TfrReport::SelectPrinterByName(const std::string& name)

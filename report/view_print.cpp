@@ -48,12 +48,40 @@ void TfrView::AlignToActiveBand()
     }
 }
 
+namespace {
+
+// A record's many small values are gathered in one buffer, kept for the next record, and reach the
+// page's stream in one write. A buffer a large record (a picture) made big is given back afterwards.
+constexpr std::size_t kKeptRecordBuffer = 64 * 1024;
+
+} // namespace
+
 void TfrView::WritePrintedRecord(Stream& stream)
 {
-    stream.WriteU8(ObjectType);
+    static thread_local WriteBuffer buffer;
+    static thread_local bool busy = false;
+    if (busy) {
+        // A record written while another is being gathered goes straight to its stream.
+        stream.WriteU8(ObjectType);
+        if (ObjectType == tcNamedClass)
+            WriteText(stream, ClassName());
+        SaveToStream(stream);
+        return;
+    }
+    busy = true;
+    struct Done {
+        ~Done()
+        {
+            busy = false;
+            buffer.Release(kKeptRecordBuffer);
+        }
+    } done;
+    buffer.Reset(stream.Position());
+    buffer.WriteU8(ObjectType);
     if (ObjectType == tcNamedClass)
-        WriteText(stream, ClassName());
-    SaveToStream(stream);
+        WriteText(buffer, ClassName());
+    SaveToStream(buffer);
+    stream.Write(buffer.Bytes(), buffer.Length());
 }
 
 bool TfrView::BeginPrint(Canvas& canvas, std::string& keptTag)

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -96,6 +97,70 @@ TEST(MemoryStream, CopiesFromAnotherStreamAtItsPosition)
     EXPECT_EQ(target.Size(), 7);
     EXPECT_EQ(target.Position(), 7);
     EXPECT_EQ(source.Position(), 0);
+}
+
+TEST(MemoryStream, WritesOverItsEndAndPastIt)
+{
+    MemoryStream stream(std::vector<std::uint8_t>{1, 2, 3});
+    stream.Seek(2);
+    stream.WriteU16(0x0504);
+    EXPECT_EQ(stream.Data(), (std::vector<std::uint8_t>{1, 2, 4, 5})) << "overwrites, then appends";
+    stream.Seek(6);
+    stream.WriteU8(9);
+    EXPECT_EQ(stream.Data(), (std::vector<std::uint8_t>{1, 2, 4, 5, 0, 0, 9})) << "zeros fill a gap";
+    // Many small appends come out as one block of the same bytes.
+    MemoryStream many;
+    std::vector<std::uint8_t> expected;
+    for (std::uint32_t i = 0; i < 5000; ++i) {
+        many.WriteU32(i * 2654435761u);
+        for (int b = 0; b < 4; ++b)
+            expected.push_back(static_cast<std::uint8_t>((i * 2654435761u) >> (8 * b)));
+    }
+    EXPECT_EQ(many.Data(), expected);
+    EXPECT_EQ(many.Position(), 20000);
+}
+
+// The write buffer against a memory stream written the same way: fixed-size values inline, blocks,
+// a move back to fill in a field, and positions that count from its origin.
+TEST(WriteBuffer, WritesWhatAMemoryStreamWritesAtItsOrigin)
+{
+    const auto writeRecord = [](Stream& stream, int items) {
+        stream.WriteU8(7);
+        const std::int64_t field = stream.Position();
+        stream.WriteU32(0);
+        for (int i = 0; i < items; ++i) {
+            stream.WriteI16(static_cast<std::int16_t>(-i));
+            stream.WriteI64(-5000000000LL * i);
+            stream.WriteDouble(i / 3.0);
+            const std::string text(static_cast<std::size_t>(i % 300), 'a');
+            stream.WriteBytes(text);
+        }
+        const std::int64_t end = stream.Position();
+        stream.Seek(field);
+        stream.WriteU32(static_cast<std::uint32_t>(end));
+        stream.Seek(end);
+    };
+    WriteBuffer buffer;
+    for (const int items : {0, 1, 40, 2000}) {
+        MemoryStream expected(std::vector<std::uint8_t>(13, 1));
+        expected.Seek(13);
+        writeRecord(expected, items);
+        buffer.Reset(13);
+        EXPECT_EQ(buffer.Position(), 13);
+        writeRecord(buffer, items);
+        EXPECT_EQ(buffer.Size(), expected.Size()) << items;
+        EXPECT_EQ(buffer.Position(), expected.Position()) << items;
+        ASSERT_EQ(buffer.Length(), expected.Data().size() - 13) << items;
+        EXPECT_TRUE(std::equal(expected.Data().begin() + 13, expected.Data().end(), buffer.Bytes())) << items;
+    }
+    EXPECT_GE(buffer.Capacity(), buffer.Length());
+    EXPECT_THROW(buffer.Seek(12), StreamError) << "before its origin";
+    EXPECT_THROW(buffer.Seek(buffer.Size() + 1), StreamError) << "past what was written";
+    buffer.Release(1024);
+    EXPECT_EQ(buffer.Capacity(), 0u) << "a large buffer is given back";
+    EXPECT_EQ(buffer.Size(), 0);
+    buffer.WriteU32(1);
+    EXPECT_EQ(buffer.Length(), 4u);
 }
 
 TEST(FileStream, BoundedReadsAndMovesAcrossItsBuffer)
@@ -371,6 +436,43 @@ TEST(SaveFileAtomically, AFailureLeavesTheOldFileAndNoTemporaryFileAndNamesTheTa
         }
         EXPECT_EQ(said, "") << way.Way;
     }
+}
+
+TEST(SaveFileAtomically, WritesWhatItsWriterWritesAndDropsAllWhenTheWriterFails)
+{
+    QTemporaryDir directory;
+    const QString folder = directory.path();
+    const std::string path = directory.filePath("out.frp").toStdString();
+    // Small values, a block larger than the writer's buffer and a move back to fill in a field.
+    const std::vector<std::uint8_t> large = Bytes(600 * 1024, 5);
+    MemoryStream expected;
+    const auto write = [&large](Stream& file) {
+        file.WriteU8(1);
+        file.WriteU32(0);
+        file.Write(large.data(), large.size());
+        file.WriteI16(-2);
+        const std::int64_t end = file.Position();
+        file.Seek(1);
+        file.WriteU32(static_cast<std::uint32_t>(end));
+        file.Seek(end);
+        file.WriteU8(9);
+    };
+    write(expected);
+    SaveFileAtomically(path, write);
+    EXPECT_EQ(ReadWholeFile(path), expected.Data());
+
+    // Whatever the writer raises goes on to the caller, after the new file is gone.
+    try {
+        SaveFileAtomically(path, [&large](Stream& file) {
+            file.Write(large.data(), large.size());
+            throw std::logic_error("the writer gave up");
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "the writer gave up");
+    }
+    EXPECT_EQ(ReadWholeFile(path), expected.Data()) << "the old file stays";
+    EXPECT_EQ(NamesIn(folder), QStringList{"out.frp"});
 }
 
 TEST(SaveFileAtomically, RefusesWhatIsNoFileToReplace)

@@ -3,9 +3,11 @@
 
 #include "platform/printer_recording.h"
 #include "report/engine.h"
+#include "report/design_page.h"
 #include "report/report.h"
 #include "report/stream_primitives.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,4 +228,30 @@ TEST_F(PreparedFile, ReplacingOrClearingThePagesLetsGoOfTheirObjects)
     report.PreparedPages->Clear();
     EXPECT_EQ(report.PreparedPages->Count(), 0);
     EXPECT_EQ(engine.ActivePage, nullptr);
+}
+
+TEST_F(PreparedFile, FinishedPagesHoldExactlyTheirBytesAndTheFileIsTheirSavedForm)
+{
+    TfrPage design(9, 2100, 2970, -1, 0);
+    for (int p = 0; p < 3; ++p) {
+        report.PreparedPages->Add(design);
+        MemoryStream& objects = *report.PreparedPages->Items(p).ObjectStream;
+        for (int i = 0; i < 1000 + p; ++i)
+            objects.WriteU32(static_cast<std::uint32_t>(i));
+    }
+    for (int p = 0; p < 2; ++p) {
+        const std::vector<std::uint8_t>& bytes = report.PreparedPages->Items(p).ObjectStream->Data();
+        EXPECT_EQ(bytes.size(), 1u + 4 * (1000 + p));
+        EXPECT_EQ(bytes.capacity(), bytes.size()) << "page " << p << " was finished";
+    }
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("pages.frp").toStdString();
+    report.WritePreparedFile(path);
+    const std::vector<std::uint8_t> written = ReadWholeFile(path);
+    EXPECT_EQ(written, Saved(*report.PreparedPages));
+    MemoryStream in(written);
+    TfrReport reread;
+    reread.PreparedPages->LoadFromStream(&in);
+    ASSERT_EQ(reread.PreparedPages->Count(), 3);
+    EXPECT_EQ(reread.PreparedPages->Items(2).ObjectStream->Data(), report.PreparedPages->Items(2).ObjectStream->Data());
 }
