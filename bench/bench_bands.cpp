@@ -20,6 +20,7 @@
 #include "report/report_values.h"
 
 #include "bench/bench_ratios.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -69,7 +70,6 @@ class Build : public TfrBandHost {
 public:
     Build()
     {
-        StartBuildingEngine(engine);
         report = new TfrReport(&owner);
         table = new TMemoryTable(&owner);
         table->setObjectName("Table1");
@@ -158,7 +158,7 @@ public:
         return bytes;
     }
 
-    TfrGlobals engine;
+    StartedEngine engine{{.Barcode = false}};
     QObject owner;
     TfrReport* report = nullptr;
     TMemoryTable* table = nullptr;
@@ -220,6 +220,7 @@ BENCHMARK(BM_SameTextsWithoutBands)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    PrepareProcessEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -17,6 +17,7 @@
 #include "report/band_frame.h"
 #include "report/band_view.h"
 #include "report/engine.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -266,8 +267,7 @@ double MeasuredPeak(const char* program, const char* what)
 int Measure(const std::string& what, const std::string& databaseFile, const std::string& outputFile, int pages,
             int objectsPerPage)
 {
-    TfrGlobals engine;
-    StartBuildingEngine(engine);
+    StartedEngine engine({.Barcode = false});
     std::unique_ptr<BuildRoad> road;
     TfrPage page(9, 2100, 2970, -1, 0);
     if (what == "build") {
@@ -403,11 +403,11 @@ void MeasureTool(const char* self)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     if (argc == 6 && std::string(argv[1]).rfind("--measure=", 0) == 0)
         return Measure(std::string(argv[1]).substr(10), argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
-    TfrGlobals engine;
-    StartBuildingEngine(engine);
+    StartedEngine engine({.Barcode = false});
     DatabasePath();
     BuiltSample();
     benchmark::Initialize(&argc, argv);

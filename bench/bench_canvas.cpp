@@ -7,6 +7,7 @@
 
 #include "bench/bench_plain_text.h"
 #include "bench/bench_ratios.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <QImage>
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

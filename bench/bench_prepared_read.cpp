@@ -11,6 +11,7 @@
 
 #include "bench/bench_pages.h"
 #include "bench/bench_ratios.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -179,6 +180,7 @@ void PrintRatios(const RatioReporter& reporter)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     TfrGlobals engine;
     LargeTextFilePath();

@@ -9,6 +9,7 @@
 #include "report/memo.h"
 #include "report/object_stream.h"
 #include "report/report.h"
+#include "start/start.h"
 #include "viewer/pbox.h"
 #include "viewer/preview.h"
 #include "viewer/preview_form.h"
@@ -167,6 +168,7 @@ BENCHMARK(OpenToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     TfrGlobals engine;
     LargeTextFilePath();

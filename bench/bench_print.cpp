@@ -17,6 +17,7 @@
 #include "bench/bench_pages.h"
 #include "bench/bench_plain_text.h"
 #include "bench/bench_ratios.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <QFile>
@@ -256,6 +257,7 @@ BENCHMARK(PrintPagesToPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     TfrGlobals engine(MakePdfPrinter());
     TfrReport report;

@@ -13,6 +13,7 @@
 #include "report/report.h"
 
 #include "bench/bench_ratios.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -44,7 +45,6 @@ class Build {
 public:
     explicit Build(int lines)
     {
-        StartBuildingEngine(engine);
         report = new TfrReport(&owner);
         report->setObjectName("frReport1");
         report->ShowProgress = false;
@@ -78,7 +78,7 @@ public:
     bool Run() { return report->BuildFromTemplate(); }
     int Pages() const { return report->PreparedPages->Count(); }
 
-    TfrGlobals engine;
+    StartedEngine engine{{.Barcode = false}};
     QObject owner;
     TfrReport* report = nullptr;
     TfrMemoView* memo = nullptr;
@@ -122,6 +122,7 @@ BENCHMARK(BM_SplitText)->Arg(16'000)->Arg(32'000)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

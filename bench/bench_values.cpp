@@ -16,6 +16,7 @@
 #include "report/report_values.h"
 
 #include "bench/bench_ratios.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -67,8 +68,7 @@ std::string Rubles()
 
 void BM_MemoLineOverDataset(benchmark::State& state)
 {
-    TfrGlobals engine;
-    StartBuildingEngine(engine);
+    StartedEngine engine({.Barcode = false});
     QObject owner;
     auto* report = new TfrReport(&owner);
     auto* table = new TMemoryTable(&owner);
@@ -162,6 +162,7 @@ BENCHMARK(BM_FormatFloatAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    PrepareProcessEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@
 #include "report/engine.h"
 #include "report/object_stream.h"
 #include "report/report.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <cstdint>
@@ -15,10 +16,10 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     // Both live until the process ends: tearing Qt down from exit handlers is not what is tested.
     new QApplication(*argc, *argv);
-    new TfrGlobals();
-    RegisterBarcodeObject();
+    new StartedEngine({.BuildingEngine = false});
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // (render_road.h says what is done with them).
 #include "fuzz/leak_suppressions.h"
 #include "fuzz/render_road.h"
+#include "start/start.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Damaged pictures make Qt's readers talk at every input.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     // It lives until the process ends: tearing Qt down from exit handlers is not what is tested.
+    PrepareProcessEnvironment();
     new QApplication(*argc, *argv);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/report.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <cstdint>
@@ -33,11 +34,11 @@ private:
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     // Both live until the process ends: tearing Qt down from exit handlers is not what is tested.
     new QApplication(*argc, *argv);
-    auto* engine = new TfrGlobals();
+    auto* engine = new StartedEngine({.BuildingEngine = false});
     engine->ErrorBoxHandler = [](const std::string&, const std::string&) {};
-    RegisterBarcodeObject();
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "report/print_job.h"
 #include "report/printer.h"
 #include "report/report.h"
+#include "start/start.h"
 
 #include <QImage>
 #include <QPainter>
@@ -138,8 +139,7 @@ inline void ReleasePage(TfrEMFPages& pages, int index)
 inline int Travel(const Choices& choices, std::span<const std::uint8_t> bytes)
 {
     RecordingPrinterDevice* printer = nullptr;
-    TfrGlobals engine(RecordingPrinterSystem(printer));
-    RegisterBarcodeObject();
+    StartedEngine engine({.Printers = RecordingPrinterSystem(printer), .BuildingEngine = false});
     TfrReport report;
     report.ShowProgress = false;
     report.OnObjectClick = [](TfrView*) {};

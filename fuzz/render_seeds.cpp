@@ -13,6 +13,7 @@
 #include "report/report.h"
 #include "report/stream_primitives.h"
 #include "report/subreport.h"
+#include "start/start.h"
 #include "tests/report/page_fixture.h"
 
 #include <QApplication>
@@ -208,10 +209,10 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
     try {
-        TfrGlobals engine;
-        RegisterBarcodeObject();
+        StartedEngine engine({.BuildingEngine = false});
         const QDir out(QString::fromLocal8Bit(argv[1]));
         if (!out.mkpath(QStringLiteral(".")))
             throw std::runtime_error(std::string("Cannot create ") + argv[1]);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the libraries include one another only downwards through the layers:
 #
-#   platform -> building/script, building/data -> report, barcode -> building -> viewer -> app
+#   platform -> building/script, building/data -> report, barcode -> building -> viewer -> start -> app
 #
 # A folder may include its own headers and those of the layers below it; building/data may use the
 # report language of building/script beside it, and barcode the report beside it. tests/, tools/,
@@ -25,6 +25,7 @@ layer_of() {
     report/*) echo report ;;
     barcode/*) echo barcode ;;
     viewer/*) echo viewer ;;
+    start/*) echo start ;;
     app/*) echo app ;;
     tests/* | tools/* | bench/* | fuzz/*) echo outside ;;
     *) echo unknown ;;
@@ -40,12 +41,13 @@ declare -A allowed=(
     [barcode]="platform building/script building/data report barcode"
     [building]="platform building/script building/data report barcode building"
     [viewer]="platform building/script building/data report barcode building viewer"
-    [app]="platform building/script building/data report barcode building viewer app"
+    [start]="platform building/script building/data report barcode building viewer start"
+    [app]="platform building/script building/data report barcode building viewer start app"
 )
 
 failures=0
 checked=0
-for folder in platform building/script building/data report barcode building viewer app; do
+for folder in platform building/script building/data report barcode building viewer start app; do
     for file in "$folder"/*.h "$folder"/*.cpp; do
         [[ -f $file ]] || continue
         checked=$((checked + 1))

@@ -5,17 +5,10 @@
 //      program's Russian system locale), then the QApplication;
 //   2. a StartedEngine: the engine object over the chosen printers, the viewer's services, the
 //      building engine, the barcode object. The modules end in the reverse order as it goes.
+#include "platform/process_environment.h"
 #include "report/engine.h"
 
 #include <memory>
-
-// Readies the process's environment for Qt; call before the QApplication is created. When
-// XDG_RUNTIME_DIR names no folder of ours that only we can enter (mode 0700, not a link), it is
-// pointed at talwick-runtime-<uid> under $TMPDIR or /tmp, made here when missing; when something
-// else already has that name, at a folder made for this process alone and removed as it exits. So Qt
-// neither warns about it nor makes its own. Prints nothing; when no folder can be made the environment
-// stays as it was.
-void PrepareProcessEnvironment();
 
 // What the callers of the start-up differ in.
 struct EngineStart {

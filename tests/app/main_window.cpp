@@ -8,6 +8,7 @@
 #include "platform/printer_recording.h"
 #include "report/engine.h"
 #include "report/report.h"
+#include "start/start.h"
 #include "tests/viewer/preview_fixture.h"
 #include "viewer/pbox.h"
 #include "viewer/preview.h"
@@ -29,7 +30,9 @@ using preview_fixture::PreparedFile;
 class MainWindowTest : public ::testing::Test {
 protected:
     // printers: the platform's printers; none gives the virtual printer alone.
-    explicit MainWindowTest(std::unique_ptr<PrinterSystem> printers = nullptr) : engine(std::move(printers))
+    explicit MainWindowTest(std::unique_ptr<PrinterSystem> printers = nullptr, bool viewerServices = false)
+        : engine({.Printers = std::move(printers), .ViewerServices = viewerServices, .BuildingEngine = false,
+                  .Barcode = false})
     {
         CaptureErrors();
         form.RunOpenDialog1 = [this](QWidget*, const QString& filter) {
@@ -57,7 +60,7 @@ protected:
     TfrPreviewForm& Hosted() { return *form.frPreview1->HostedForm; }
     QString Status() const { return form.StatusPanel0->text(); }
 
-    TfrGlobals engine;
+    StartedEngine engine;
     QTemporaryDir dir;
     TForm1 form;
     QString answer;
@@ -70,11 +73,7 @@ protected:
 // dialogs.
 class MainWindowWithPrinter : public MainWindowTest {
 protected:
-    MainWindowWithPrinter() : MainWindowTest(OnePrinter())
-    {
-        InstallViewerServices(engine);
-        CaptureErrors();
-    }
+    MainWindowWithPrinter() : MainWindowTest(OnePrinter(), true) {}
 
     static std::unique_ptr<PrinterSystem> OnePrinter()
     {

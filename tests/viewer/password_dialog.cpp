@@ -1,5 +1,6 @@
 // The password dialog offscreen: its controls and texts, the masked edit, the results of OK, Cancel,
 // Esc and closing, and the viewer's prompt that a protected template read from a file goes through.
+#include "start/start.h"
 #include "viewer/password_dialog.h"
 
 #include "platform/codepage.h"
@@ -94,8 +95,7 @@ TEST(PasswordDialog, MaskedEntryAndResults)
 
 TEST(PasswordDialog, AProtectedTemplateFromAFileIsKeptOnlyWithItsPassword)
 {
-    TfrGlobals engine;
-    InstallViewerServices(engine);
+    StartedEngine engine({.ViewerServices = true, .BuildingEngine = false, .Barcode = false});
     std::vector<std::string> boxes;
     engine.ErrorBoxHandler = [&boxes](const std::string& text, const std::string&) { boxes.push_back(text); };
 

@@ -1,5 +1,6 @@
 // The progress window's job protocol: the job runs once the window is on screen, Cancel and Esc ask
 // the report to stop without ending the window under a running job, and the job's result is returned.
+#include "start/start.h"
 #include "viewer/progress.h"
 
 #include "building/engine_start.h"
@@ -116,9 +117,7 @@ TEST_F(ProgressJob, AFailedJobLeavesTheWindowUntilCancel)
 
 TEST(ScriptProgress, APROGRESSOfAReportScriptShowsInTheWindowsSecondLine)
 {
-    TfrGlobals engine;
-    InstallViewerServices(engine);
-    StartBuildingEngine(engine);
+    StartedEngine engine({.ViewerServices = true, .Barcode = false});
     TfrCodedScript code;
     StringList errors;
     engine.SharedInterpreter->CompileScript({"PROGRESS := 'Step 2'"}, code, errors);

@@ -1,5 +1,5 @@
 // The private runtime folder Qt asks for when a process runs outside a login session.
-#include "start/start.h"
+#include "platform/process_environment.h"
 
 #include <cstdlib>
 #include <fcntl.h>
