@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need. Quick when all are present.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev sqlite3
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libjpeg-dev libuemf-dev libsqlite3-dev libicu-dev libcups2-dev
   fontconfig fonts-liberation2 fonts-symbola
