@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libjpeg-dev libuemf-dev libsqlite3-dev libicu-dev libcups2-dev
   fontconfig fonts-liberation2 fonts-symbola
-  libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev liblua5.4-dev libzint-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev lua5.4 libzint-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
   zbar-tools poppler-utils xvfb xauth emf2svg librsvg2-bin libxml2-utils libreoffice-draw
 )
