@@ -54,7 +54,7 @@ void CompileObjectScript(TfrGlobals& engine, TfrView& view)
     StringList errors;
     try {
         engine.SharedInterpreter->CompileScript(view.PrintScript, view.Script, errors);
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         view.Script.clear();
     }
 }
@@ -546,7 +546,7 @@ TDataSet* DefaultDataSetOfBand(TfrGlobals& engine)
     // A report dataset linked to nothing resolves nothing.
     try {
         return &database->ResolveDataSet();
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         return nullptr;
     }
 }
@@ -562,7 +562,7 @@ void TfrPageBuild::RunActivateScript()
 {
     try {
         RunPageScript();
-    } catch (const std::exception& error) {
+    } catch (const TalwickError& error) {
         ReportExpressionError(engine_, error);
     }
 }

@@ -38,7 +38,7 @@ public:
                 bookmark_ = rows.GetBookmark();
                 rows_ = &rows;
             }
-        } catch (const std::exception&) {
+        } catch (const TalwickError&) {
             rows_ = nullptr;
         }
     }
@@ -170,7 +170,7 @@ bool TfrPageBuild::PageIsEmpty()
     try {
         master->DataSet->First();
         return master->DataSet->Eof();
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         return true;
     }
 }
@@ -257,7 +257,7 @@ bool TfrPageBuild::GroupChanged(TfrBand& group, TfrDataset& dataset)
         return true;
     try {
         return engine_.SharedParser->EvaluatePostfix(group.ConditionPostfix) != group.GroupValue;
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         // Values that cannot be compared are different values.
         return true;
     }
@@ -277,7 +277,7 @@ void TfrPageBuild::BreakGroups(TfrBand& dataBand, TfrDataset& dataset)
         try {
             dataset.Prior();
             steppedBack = true;
-        } catch (const std::exception&) {
+        } catch (const TalwickError&) {
             steppedBack = false;
         }
     }

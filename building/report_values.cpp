@@ -128,7 +128,7 @@ void TfrReportValueLookup::EvaluateMemoExpression(TfrReport& report, const std::
         try {
             if (VariantCompare(value, Variant(0), engine.SharedParser->Settings) == 0)
                 value = Variant(std::string());
-        } catch (const std::exception&) {
+        } catch (const TalwickError&) {
             // A value that cannot be compared with 0 is shown as it is.
         }
     }
