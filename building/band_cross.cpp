@@ -25,8 +25,6 @@ std::int32_t Clamp(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-bool Terminated(const TfrGlobals& engine) { return engine.TopReport && engine.TopReport->Terminated; }
-
 void RunBandScript(TfrGlobals& engine, const TfrCodedScript& script)
 {
     if (script.empty() || !engine.SharedInterpreter)
@@ -128,7 +126,7 @@ void CrossRowOutput::Run()
     }
     if (TfrBand* crossData = UsableBand(host_, bkCrossData))
         DrawCrossData(*crossData);
-    if (TfrBand* footer = UsableBand(host_, bkCrossFooter); footer && !Terminated(engine_)) {
+    if (TfrBand* footer = UsableBand(host_, bkCrossFooter); footer && !TopReportStopped(engine_)) {
         if (x_ == 0)
             x_ = footer->Left;
         RunBandScript(engine_, footer->Script);
@@ -165,7 +163,7 @@ void CrossRowOutput::DrawCrossData(TfrBand& crossData)
         x_ = Clamp(std::int64_t{x_} + crossData.Width);
         page_.ColumnNo += 1;
         dataset->Next();
-        if (Terminated(engine_))
+        if (TopReportStopped(engine_))
             break;
     }
     crossData.CrossRowCount = std::max(crossData.CrossRowCount, dataset->RowNo);
@@ -257,7 +255,7 @@ std::int32_t MeasureCrossRows(TfrBand& row)
             measured = true;
             row.Page->ColumnNo += 1;
             dataset->Next();
-            if (Terminated(engine))
+            if (TopReportStopped(engine))
                 break;
         }
     }
@@ -299,7 +297,7 @@ void DrawCrossCell(TfrBand& cross, TfrBand& row, std::int32_t x)
             cross.EmitObject(*view);
         }
         // A failing cell stops the build; the cells left in this call are not written.
-        if (Terminated(engine))
+        if (TopReportStopped(engine))
             break;
     }
     cross.Top = crossTop;

@@ -52,8 +52,6 @@ std::vector<Subreport> SubreportsOf(TfrBand& band)
     return subreports;
 }
 
-bool Terminated(const TfrGlobals& engine) { return engine.TopReport && engine.TopReport->Terminated; }
-
 // Draws the band that the page's replay stopped at, on the fresh page it did not fit either, with no
 // bottom in its way: it runs past the bottom rather than asking for page after page. Its script ran
 // when it first did not fit. False when it still did not finish (a subreport inside it goes on).
@@ -187,7 +185,7 @@ void RunSubReports(TfrBand& band)
             }
             band.Host->AdvancePage();
         }
-    } while (!band.Completed && !Terminated(engine));
+    } while (!band.Completed && !TopReportStopped(engine));
     for (const Subreport& subreport : subreports) {
         // A page left half replayed belongs to a subreport further out.
         if (subreport.build && static_cast<std::size_t>(subreport.build->ReplayPosition) >= subreport.build->BandLog.size())

@@ -117,11 +117,6 @@ TfrReport& TfrPageBuild::TopReport() const
     throw std::logic_error("No report is being built");
 }
 
-bool TfrPageBuild::Terminated() const
-{
-    return engine_.TopReport != nullptr && engine_.TopReport->Terminated;
-}
-
 // ---- beginning and ending ----
 
 void TfrPageBuild::BeginBuild()

@@ -144,7 +144,6 @@ private:
     // its headers again.
     void BreakGroups(TfrBand& dataBand, TfrDataset& dataset);
     TfrReport& TopReport() const;
-    bool Terminated() const;
 
     TfrGlobals& engine_;
     // Row-count datasets made for cross rows; they outlive the bands that use them.

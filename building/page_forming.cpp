@@ -204,7 +204,7 @@ void TfrPageBuild::RunDataLevel(int level)
         if (band->FooterBand != nullptr)
             band->FooterBand->ResetAggregates();
         while (!dataSet.Eof()) {
-            if (Terminated())
+            if (TopReportStopped(engine_))
                 break;
             QueueBand(band);
             if (band->PrintIfSubsetEmpty)
@@ -240,7 +240,7 @@ void TfrPageBuild::RunDataLevel(int level)
                 if (!dataSet.Eof() && band->FormNewPage && band->Visible)
                     AdvancePage();
             }
-            if (Terminated())
+            if (TopReportStopped(engine_))
                 break;
         }
         // A footer whose records were all withheld is withheld too.

@@ -194,7 +194,6 @@ private:
     void WritePendingAsTheyStand(std::int32_t& used);
     void ShiftObjectsBelow(const TfrView& object, std::int32_t by);
     void RunScript(const TfrCodedScript& script);
-    bool Terminated() const;
 };
 
 // The band the engine is outputting, or nullptr when that is none of the building engine's bands.
