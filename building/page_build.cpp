@@ -87,7 +87,10 @@ std::vector<TfrBand*> ConfiguredBands(TfrBand* head)
 
 } // namespace
 
-TfrPageBuild::TfrPageBuild(TfrGlobals& engine, TfrPage& design) : Design(design), engine_(engine) {}
+TfrPageBuild::TfrPageBuild(TfrGlobals& engine, TfrBuildState& build, TfrPage& design)
+    : Design(design), engine_(engine), build_(build)
+{
+}
 
 TfrPageBuild::~TfrPageBuild()
 {
@@ -568,7 +571,7 @@ TfrPageBuild& TfrBuildState::PageOf(TfrPage& design)
 {
     std::unique_ptr<TfrPageBuild>& slot = pages_[&design];
     if (!slot)
-        slot = std::make_unique<TfrPageBuild>(engine_, design);
+        slot = std::make_unique<TfrPageBuild>(engine_, *this, design);
     return *slot;
 }
 

@@ -41,6 +41,10 @@ private:
     Variant CalcWidth(TfrReport& report);
 
     TfrGlobals& engine_;
+    // The value of the memo expression evaluated last (also the variable VALUE), and the name being
+    // evaluated as a whole, so that a name nothing knows is an error, not a loop.
+    Variant currentValue_;
+    std::string evaluatingName_;
     // The text objects whose width CALCWIDTH is measuring, so that one in its own text ends.
     std::vector<const TfrView*> measuring_;
 };

@@ -73,19 +73,10 @@ public:
     std::int32_t PreparedPageNo = 0;
     std::int32_t TotalPageCount = 0;
     bool BuildCancelled = false;
-    bool AppendToPrevious = false;
-    std::int32_t LastCurY = 0;
-    std::int32_t LastPageBottomY = 0;
-    bool LastFooterPrinted = false;
-    bool NextReportAppends = false;
     bool PrinterReady = false;
 
-    // Report values: the value of the memo expression evaluated last (also the variable VALUE), the
-    // name being evaluated as a whole (so that a name nothing knows is an error, not a loop), the
-    // step in which pages register their aggregates, and the date and time a build started (days
-    // since 1899-12-30).
-    Variant CurrentValue;
-    std::string EvaluatingName;
+    // Report values: the step in which pages register their aggregates, and the date and time a
+    // build started (days since 1899-12-30).
     bool AggregateSetupMode = false;
     TfrBandFrame* AggregateSetupBand = nullptr; // the data band whose footers are being registered
     double BuildStartDate = 0;
