@@ -63,7 +63,7 @@ public:
             rows_ = nullptr;
             if (crossData.CrossRowCount <= 0)
                 return;
-            TfrReport* report = Engine().ActiveReport;
+            TfrReport* report = row.Globals().ActiveReport;
             TfrDataset* counted = nullptr;
             bool isVirtual = false;
             DataSetByName(report ? report->parent() : nullptr, std::to_string(crossData.CrossRowCount), counted,
@@ -93,7 +93,7 @@ private:
 class CrossRowOutput {
 public:
     explicit CrossRowOutput(TfrBand& row)
-        : engine_(Engine()), row_(row), page_(*row.Page), host_(*row.Host), startPage_(engine_.PreparedPageNo)
+        : engine_(row.Globals()), row_(row), page_(*row.Page), host_(*row.Host), startPage_(engine_.PreparedPageNo)
     {
     }
 
@@ -212,7 +212,7 @@ bool HoldsCrossCells(const TfrBand& band)
 
 std::int32_t MeasureObjects(TfrBand& band, bool all)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = band.Globals();
     std::int32_t bottom = 0;
     for (TfrView* view : band.Objects)
         view->SavedHeight = view->Height;
@@ -236,7 +236,7 @@ std::int32_t MeasureObjects(TfrBand& band, bool all)
 
 std::int32_t MeasureCrossRows(TfrBand& row)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = row.Globals();
     engine.ActiveBand = &row;
     std::int32_t height = row.Height;
     row.Page->ColumnNo = 1;
@@ -275,7 +275,7 @@ void DrawCrossBands(TfrBand& row)
 
 void DrawCrossCell(TfrBand& cross, TfrBand& row, std::int32_t x)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = row.Globals();
     cross.LineThroughNo = row.LineThroughNo;
     cross.LineNo = row.LineNo;
     if (cross.BandKind == bkCrossData)

@@ -172,7 +172,7 @@ void TfrPageBuild::EndBuild()
 
 TfrBand& TfrPageBuild::NewBand(TfrBandKind kind)
 {
-    bands_.push_back(std::make_unique<TfrBand>(kind, Design, *this));
+    bands_.push_back(std::make_unique<TfrBand>(engine_, kind, Design, *this));
     return *bands_.back();
 }
 

@@ -57,10 +57,12 @@ Stream* CurrentPageStream(TfrGlobals& engine)
 
 } // namespace
 
-TfrBand::TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host)
-    : TfrBandFrame(kind), Page(&page), Host(&host), engine_(Engine())
+TfrBand::TfrBand(TfrGlobals& engine, TfrBandKind kind, TfrPage& page, TfrBandHost& host)
+    : TfrBandFrame(kind), Page(&page), Host(&host), engine_(engine)
 {
 }
+
+TfrBand::TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host) : TfrBand(Engine(), kind, page, host) {}
 
 TfrBand::~TfrBand()
 {

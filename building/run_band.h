@@ -58,6 +58,8 @@ public:
 class TfrBand final : public TfrBandFrame, public TfrAggregateBand {
 public:
     // LineNo and LineThroughNo 1, visible, band column 1; its objects, memo, script and totals empty.
+    TfrBand(TfrGlobals& engine, TfrBandKind kind, TfrPage& page, TfrBandHost& host);
+    // The same for the current engine.
     TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host);
     // Lets its datasets go (ReleaseDataSets).
     ~TfrBand() override;
@@ -72,6 +74,9 @@ public:
     void ReleaseDataSets() override;
     // The band object's "Condition" while a report is built.
     void SetCondition(const std::string& condition) override;
+
+    // The engine the band is built for.
+    TfrGlobals& Globals() const { return engine_; }
 
     // Outputs the band. True when it did not fit where it was asked to go (it went on in the next
     // column or page), or a subreport in it did not finish.
