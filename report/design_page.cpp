@@ -51,7 +51,7 @@ void TfrPage::SelectPaper(std::int32_t size, std::int32_t width, std::int32_t he
     try {
         printer.ApplyPaperSettings(size, width, height, bin, orientation, false);
         printer.GetGeometry(Geometry);
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         printer.ApplyPaperSettings(kCustomPaperSize, width, height, -1, orientation, false);
         printer.GetGeometry(Geometry);
     }

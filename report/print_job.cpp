@@ -71,7 +71,8 @@ public:
             if (device_.Printing()) {
                 try {
                     device_.Abort();
-                } catch (const std::exception&) {
+                } catch (const PrinterError&) {
+                    // The job's own error is the one to report.
                 }
             }
             throw;

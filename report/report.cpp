@@ -178,7 +178,7 @@ bool TfrReport::SwitchPrinter(int oldIndex, int newIndex)
     try {
         select(newIndex);
         return true;
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         ShowErrorBox(ResourceText(kPrinterSetupFailedTextId), ResourceText(kErrorCaptionId));
         select(oldIndex);
         return false;

@@ -150,11 +150,13 @@ public:
         report_.StoredPrinterName = std::move(storedPrinterName_);
         report_.FileName = std::move(fileName_);
         Engine().ActivePage = activePage_;
-        try {
-            printer_.SelectPrinter(printerIndex_);
-            printer_.ApplyPaperSettings(paperSize_, paperWidth_, paperHeight_, bin_, orientation_, true);
-        } catch (const std::exception&) {
-            // The printer that was current may have gone meanwhile; the pages keep their own geometry.
+        // The printer that was current may have gone or failed meanwhile; the pages keep their own geometry.
+        if (printerIndex_ >= 0 && printerIndex_ < static_cast<std::int32_t>(printer_.Printers.size())) {
+            try {
+                printer_.SelectPrinter(printerIndex_);
+                printer_.ApplyPaperSettings(paperSize_, paperWidth_, paperHeight_, bin_, orientation_, true);
+            } catch (const TalwickError&) {
+            }
         }
     }
 
