@@ -145,8 +145,7 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
     StartClock(engine);
     engine.ActivePage = nullptr;
     engine.ActiveBand = nullptr;
-    engine.TopReport = &report;
-    engine.ActiveReport = &report;
+    engine.StartJob(report);
     report.SavedDoublePass = report.DoublePassReport;
     ConnectReportValues(engine, report);
 

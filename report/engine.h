@@ -57,6 +57,13 @@ public:
 
     // Fills the localised tables from the string table.
     void LoadLocalizedTables();
+    // A build, a print job, an export or a preview starts: report becomes the top report and the
+    // active one. They stay set after the job (the member of a composite build changes the active one).
+    void StartJob(TfrReport& report)
+    {
+        TopReport = &report;
+        ActiveReport = &report;
+    }
 
     // Engine-wide variables; none is owned.
     TfrReport* ActiveReport = nullptr;

@@ -193,8 +193,7 @@ TfrView* TfrReport::FindObjectByName(const std::string& name) const
 void TfrReport::OpenPreview()
 {
     TfrGlobals& engine = Engine();
-    engine.ActiveReport = this;
-    engine.TopReport = this;
+    engine.StartJob(*this);
     engine.RenderMode = rmPrint;
     engine.ActiveBand = nullptr;
     if (PreparedPages->Count() == 0)
