@@ -72,8 +72,9 @@ void StartClock(TfrGlobals& engine)
     const QDateTime now = QDateTime::currentDateTime();
     const QDate date = now.date();
     const QTime time = now.time();
-    engine.BuildStartDate = EncodeDate(date.year(), date.month(), date.day());
-    engine.BuildStartTime = EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
+    TfrReportValueLookup& values = ReportValueLookup(engine);
+    values.BuildStartDate = EncodeDate(date.year(), date.month(), date.day());
+    values.BuildStartTime = EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
 }
 
 bool UsesProgressWindow(const TfrGlobals& engine, const TfrReport& report)

@@ -205,10 +205,10 @@ bool TfrReportValueLookup::LookupReportVariable(TfrReport& report, const std::st
         value = Variant(engine.PreparedPageNo + 1);
         break;
     case ReportVariable::Date:
-        value = Variant::FromDateTime(engine.BuildStartDate);
+        value = Variant::FromDateTime(BuildStartDate);
         break;
     case ReportVariable::Time:
-        value = Variant::FromDateTime(engine.BuildStartTime);
+        value = Variant::FromDateTime(BuildStartTime);
         break;
     case ReportVariable::LineNo:
         value = counter(&TfrRunTimeState::LineNo);

@@ -36,6 +36,10 @@ public:
     // stays as it is for a name it does not know.
     void LookupSpecialValue(TfrReport& report, const std::string& name, Variant& value);
 
+    // The date and time the build started (days since 1899-12-30), the variables DATE and TIME.
+    double BuildStartDate = 0;
+    double BuildStartTime = 0;
+
 private:
     bool LookupReportVariable(TfrReport& report, const std::string& name, Variant& value);
     Variant CalcWidth(TfrReport& report);

@@ -82,12 +82,9 @@ public:
     bool BuildCancelled = false;
     bool PrinterReady = false;
 
-    // Report values: the step in which pages register their aggregates, and the date and time a
-    // build started (days since 1899-12-30).
+    // Report values: the step in which pages register their aggregates.
     bool AggregateSetupMode = false;
     TfrBandFrame* AggregateSetupBand = nullptr; // the data band whose footers are being registered
-    double BuildStartDate = 0;
-    double BuildStartTime = 0;
 
     // Localised tables.
     int DefaultCharset = 0;
