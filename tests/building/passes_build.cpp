@@ -154,3 +154,17 @@ TEST_F(FormingReport, StopReportInACompositeMemberStopsThatMemberAndTheNextMembe
     EXPECT_FALSE(first.Terminated);
     EXPECT_FALSE(third.Terminated);
 }
+
+TEST_F(FormingReport, AListIndexOutsideTheListInAnObjectScriptIsReportedLikeAnyScriptError)
+{
+    TfrPage& page = AddPage();
+    AddBand(page, bkReportTitle, "ReportTitle1", 0, 40);
+    // The report has one page: PAGE3 is outside the list of its pages.
+    AddText(page, 0, 0, "One").PrintScript = {"Page3.Visible := 0"};
+
+    EXPECT_NO_THROW(report->BuildFromTemplate());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\rOne\r"), std::string::npos) << "the object's text";
+    EXPECT_NE(errors[0].find(" Memo2\r"), std::string::npos) << "the object's name";
+    EXPECT_TRUE(errors[0].ends_with("\r\rList index out of bounds (2)"));
+}
