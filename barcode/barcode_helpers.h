@@ -6,17 +6,17 @@
 // a half-height bar, of the width w0 to w3 (ModuleWidths).
 #include "barcode/barcode_painter.h"
 #include "barcode/barcode_types.h"
+#include "platform/talwick_error.h"
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 // Every failure of encoding, with the encoder's own fixed message.
-class BarcodeError : public std::runtime_error {
+class BarcodeError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // The class name the messages carry ("TfrBarcode: wrong BarcodeType").

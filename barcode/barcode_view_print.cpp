@@ -13,7 +13,7 @@ void TfrBarCodeView::PrintToPage(Stream& stream)
         TfrParser& parser = *Engine().SharedParser;
         try {
             ExpandedMemo.front() = parser.Evaluate(ExpandedMemo.front()).ToString(parser.Settings);
-        } catch (...) {
+        } catch (const TalwickError&) {
             // A code that cannot be computed prints as 0.
             ExpandedMemo.front() = "0";
         }

@@ -25,8 +25,6 @@ std::int32_t Clamp(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-bool Terminated(const TfrGlobals& engine) { return engine.TopReport && engine.TopReport->Terminated; }
-
 void RunBandScript(TfrGlobals& engine, const TfrCodedScript& script)
 {
     if (script.empty() || !engine.SharedInterpreter)
@@ -65,7 +63,7 @@ public:
             rows_ = nullptr;
             if (crossData.CrossRowCount <= 0)
                 return;
-            TfrReport* report = Engine().ActiveReport;
+            TfrReport* report = row.Globals().ActiveReport;
             TfrDataset* counted = nullptr;
             bool isVirtual = false;
             DataSetByName(report ? report->parent() : nullptr, std::to_string(crossData.CrossRowCount), counted,
@@ -95,7 +93,7 @@ private:
 class CrossRowOutput {
 public:
     explicit CrossRowOutput(TfrBand& row)
-        : engine_(Engine()), row_(row), page_(*row.Page), host_(*row.Host), startPage_(engine_.PreparedPageNo)
+        : engine_(row.Globals()), row_(row), page_(*row.Page), host_(*row.Host), startPage_(engine_.PreparedPageNo)
     {
     }
 
@@ -128,7 +126,7 @@ void CrossRowOutput::Run()
     }
     if (TfrBand* crossData = UsableBand(host_, bkCrossData))
         DrawCrossData(*crossData);
-    if (TfrBand* footer = UsableBand(host_, bkCrossFooter); footer && !Terminated(engine_)) {
+    if (TfrBand* footer = UsableBand(host_, bkCrossFooter); footer && !TopReportStopped(engine_)) {
         if (x_ == 0)
             x_ = footer->Left;
         RunBandScript(engine_, footer->Script);
@@ -165,7 +163,7 @@ void CrossRowOutput::DrawCrossData(TfrBand& crossData)
         x_ = Clamp(std::int64_t{x_} + crossData.Width);
         page_.ColumnNo += 1;
         dataset->Next();
-        if (Terminated(engine_))
+        if (TopReportStopped(engine_))
             break;
     }
     crossData.CrossRowCount = std::max(crossData.CrossRowCount, dataset->RowNo);
@@ -214,7 +212,7 @@ bool HoldsCrossCells(const TfrBand& band)
 
 std::int32_t MeasureObjects(TfrBand& band, bool all)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = band.Globals();
     std::int32_t bottom = 0;
     for (TfrView* view : band.Objects)
         view->SavedHeight = view->Height;
@@ -238,7 +236,7 @@ std::int32_t MeasureObjects(TfrBand& band, bool all)
 
 std::int32_t MeasureCrossRows(TfrBand& row)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = row.Globals();
     engine.ActiveBand = &row;
     std::int32_t height = row.Height;
     row.Page->ColumnNo = 1;
@@ -257,7 +255,7 @@ std::int32_t MeasureCrossRows(TfrBand& row)
             measured = true;
             row.Page->ColumnNo += 1;
             dataset->Next();
-            if (Terminated(engine))
+            if (TopReportStopped(engine))
                 break;
         }
     }
@@ -277,7 +275,7 @@ void DrawCrossBands(TfrBand& row)
 
 void DrawCrossCell(TfrBand& cross, TfrBand& row, std::int32_t x)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = row.Globals();
     cross.LineThroughNo = row.LineThroughNo;
     cross.LineNo = row.LineNo;
     if (cross.BandKind == bkCrossData)
@@ -299,7 +297,7 @@ void DrawCrossCell(TfrBand& cross, TfrBand& row, std::int32_t x)
             cross.EmitObject(*view);
         }
         // A failing cell stops the build; the cells left in this call are not written.
-        if (Terminated(engine))
+        if (TopReportStopped(engine))
             break;
     }
     cross.Top = crossTop;

@@ -29,7 +29,7 @@ TfrPageBuild* BuildOf(TfrGlobals& engine, TfrPage* page)
 // The band's objects from its first subreport on, each with the page it prints.
 std::vector<Subreport> SubreportsOf(TfrBand& band)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = band.Globals();
     const TfrPages* pages = DesignPagesOf(engine.ActiveReport);
     std::vector<Subreport> subreports;
     const std::size_t first = static_cast<std::size_t>(std::max(band.FirstSubreportIndex, 0));
@@ -51,8 +51,6 @@ std::vector<Subreport> SubreportsOf(TfrBand& band)
     }
     return subreports;
 }
-
-bool Terminated(const TfrGlobals& engine) { return engine.TopReport && engine.TopReport->Terminated; }
 
 // Draws the band that the page's replay stopped at, on the fresh page it did not fit either, with no
 // bottom in its way: it runs past the bottom rather than asking for page after page. Its script ran
@@ -96,7 +94,7 @@ bool ReplaySubreport(const Subreport& subreport, bool freshPage)
 
 bool DrawSubReports(TfrBand& band, std::size_t firstSubreport)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = band.Globals();
     TfrPage& page = *band.Page;
     band.FirstSubreportIndex = static_cast<std::int32_t>(firstSubreport);
     const std::int32_t ownBottom = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::int64_t{page.CurY} + band.Height));
@@ -111,7 +109,7 @@ bool DrawSubReports(TfrBand& band, std::size_t firstSubreport)
 
 void PrepareSubReports(TfrBand& band)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = band.Globals();
     TfrPage& bandPage = *band.Page;
     const std::vector<Subreport> subreports = SubreportsOf(band);
     band.SubreportDone.assign(subreports.size(), true);
@@ -150,7 +148,7 @@ void PrepareSubReports(TfrBand& band)
 
 void RunSubReports(TfrBand& band)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = band.Globals();
     TfrPage& bandPage = *band.Page;
     TfrPageBuild* bandBuild = BuildOf(engine, &bandPage);
     const std::vector<Subreport> subreports = SubreportsOf(band);
@@ -187,7 +185,7 @@ void RunSubReports(TfrBand& band)
             }
             band.Host->AdvancePage();
         }
-    } while (!band.Completed && !Terminated(engine));
+    } while (!band.Completed && !TopReportStopped(engine));
     for (const Subreport& subreport : subreports) {
         // A page left half replayed belongs to a subreport further out.
         if (subreport.build && static_cast<std::size_t>(subreport.build->ReplayPosition) >= subreport.build->BandLog.size())

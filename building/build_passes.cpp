@@ -72,8 +72,9 @@ void StartClock(TfrGlobals& engine)
     const QDateTime now = QDateTime::currentDateTime();
     const QDate date = now.date();
     const QTime time = now.time();
-    engine.BuildStartDate = EncodeDate(date.year(), date.month(), date.day());
-    engine.BuildStartTime = EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
+    TfrReportValueLookup& values = ReportValueLookup(engine);
+    values.BuildStartDate = EncodeDate(date.year(), date.month(), date.day());
+    values.BuildStartTime = EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
 }
 
 bool UsesProgressWindow(const TfrGlobals& engine, const TfrReport& report)
@@ -145,8 +146,7 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
     StartClock(engine);
     engine.ActivePage = nullptr;
     engine.ActiveBand = nullptr;
-    engine.TopReport = &report;
-    engine.ActiveReport = &report;
+    engine.StartJob(report);
     report.SavedDoublePass = report.DoublePassReport;
     ConnectReportValues(engine, report);
 
@@ -222,7 +222,7 @@ bool TfrBuildEngine::StartBuildPasses(TfrReport& report)
     TfrGlobals& engine = engine_;
     bool result = true;
     report.Terminated = false;
-    engine.AppendToPrevious = false;
+    state_.Join.AppendToPrevious = false;
     engine.SuppressDrawing = false;
     report.FinalPass = true;
     engine.PreparedPageNo = 0;
@@ -361,13 +361,13 @@ void TfrBuildEngine::FormReportPages(TfrReport& report, bool multi)
                 continue;
             page.OutputMode = omDirect;
             page.BuildPreparedPages();
-            engine.AppendToPrevious = false;
+            state_.Join.AppendToPrevious = false;
             const bool last = i + 1 == pages.Count();
-            const bool continued = last ? engine.NextReportAppends && (!multi || dataset->Eof())
+            const bool continued = last ? state_.Join.NextReportAppends && (!multi || dataset->Eof())
                                         : pages.Page(i + 1).PrintToPrevPage != 0;
             if (continued) {
                 engine.PreparedPageNo -= 1;
-                engine.AppendToPrevious = true;
+                state_.Join.AppendToPrevious = true;
             } else {
                 engine.PreparedPageNo = top.PreparedPages->Count();
                 report.DoProgress(engine.PreparedPageNo);
@@ -400,21 +400,21 @@ void TfrBuildEngine::BuildCompositePages(TfrCompositeReport& report)
             // Each record builds from the unchanged template.
             if (multi)
                 copy.Save();
-            engine.NextReportAppends = false;
+            state_.Join.NextReportAppends = false;
             if (i + 1 < members.size()) {
                 TfrReport& next = *members[i + 1];
                 TfrPage* nextFirst = FirstDesignPage(next);
                 if (nextFirst != nullptr && nextFirst->PrintToPrevPage != 0) {
-                    engine.NextReportAppends = true;
+                    state_.Join.NextReportAppends = true;
                     TfrEMFPages& prepared = *report.PreparedPages;
                     if (prepared.Count() > 0) {
                         const TfrPreparedPage& lastPage = prepared.Items(prepared.Count() - 1);
                         if (!SamePaper(*nextFirst, lastPage.PaperSize, lastPage.Orientation))
-                            engine.NextReportAppends = false;
+                            state_.Join.NextReportAppends = false;
                     } else if (member.DesignPages->Count() > 0) {
                         const TfrPage& lastDesign = member.DesignPages->Page(member.DesignPages->Count() - 1);
                         if (!SamePaper(*nextFirst, lastDesign.PaperSize, lastDesign.Orientation))
-                            engine.NextReportAppends = false;
+                            state_.Join.NextReportAppends = false;
                     }
                 }
             }
@@ -425,8 +425,8 @@ void TfrBuildEngine::BuildCompositePages(TfrCompositeReport& report)
                 for (std::size_t p = 0; p < member.DesignPages->Count(); ++p)
                     state_.Forget(member.DesignPages->Page(p));
             copy.Restore();
-            engine.AppendToPrevious = engine.NextReportAppends;
-            engine.NextReportAppends = false;
+            state_.Join.AppendToPrevious = state_.Join.NextReportAppends;
+            state_.Join.NextReportAppends = false;
             if (report.Terminated)
                 break;
         }

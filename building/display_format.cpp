@@ -162,7 +162,7 @@ std::string ApplyDisplayFormat(TfrGlobals& engine, const Variant& value, std::in
         default:
             return {};
         }
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         return value.ToString(settings);
     }
 }

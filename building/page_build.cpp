@@ -54,7 +54,7 @@ void CompileObjectScript(TfrGlobals& engine, TfrView& view)
     StringList errors;
     try {
         engine.SharedInterpreter->CompileScript(view.PrintScript, view.Script, errors);
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         view.Script.clear();
     }
 }
@@ -87,7 +87,10 @@ std::vector<TfrBand*> ConfiguredBands(TfrBand* head)
 
 } // namespace
 
-TfrPageBuild::TfrPageBuild(TfrGlobals& engine, TfrPage& design) : Design(design), engine_(engine) {}
+TfrPageBuild::TfrPageBuild(TfrGlobals& engine, TfrBuildState& build, TfrPage& design)
+    : Design(design), engine_(engine), build_(build)
+{
+}
 
 TfrPageBuild::~TfrPageBuild()
 {
@@ -115,11 +118,6 @@ TfrReport& TfrPageBuild::TopReport() const
     if (engine_.ActiveReport != nullptr)
         return *engine_.ActiveReport;
     throw std::logic_error("No report is being built");
-}
-
-bool TfrPageBuild::Terminated() const
-{
-    return engine_.TopReport != nullptr && engine_.TopReport->Terminated;
 }
 
 // ---- beginning and ending ----
@@ -174,7 +172,7 @@ void TfrPageBuild::EndBuild()
 
 TfrBand& TfrPageBuild::NewBand(TfrBandKind kind)
 {
-    bands_.push_back(std::make_unique<TfrBand>(kind, Design, *this));
+    bands_.push_back(std::make_unique<TfrBand>(engine_, kind, Design, *this));
     return *bands_.back();
 }
 
@@ -546,7 +544,7 @@ TDataSet* DefaultDataSetOfBand(TfrGlobals& engine)
     // A report dataset linked to nothing resolves nothing.
     try {
         return &database->ResolveDataSet();
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         return nullptr;
     }
 }
@@ -562,7 +560,7 @@ void TfrPageBuild::RunActivateScript()
 {
     try {
         RunPageScript();
-    } catch (const std::exception& error) {
+    } catch (const TalwickError& error) {
         ReportExpressionError(engine_, error);
     }
 }
@@ -573,7 +571,7 @@ TfrPageBuild& TfrBuildState::PageOf(TfrPage& design)
 {
     std::unique_ptr<TfrPageBuild>& slot = pages_[&design];
     if (!slot)
-        slot = std::make_unique<TfrPageBuild>(engine_, design);
+        slot = std::make_unique<TfrPageBuild>(engine_, *this, design);
     return *slot;
 }
 

@@ -40,9 +40,11 @@ constexpr std::array<TfrDataLevelKinds, 3> kDataLevels = {{
     {bkSubdetailHeader, bkSubdetailData, bkSubdetailFooter},
 }};
 
+class TfrBuildState;
+
 class TfrPageBuild final : public TfrBandHost {
 public:
-    TfrPageBuild(TfrGlobals& engine, TfrPage& design);
+    TfrPageBuild(TfrGlobals& engine, TfrBuildState& build, TfrPage& design);
     ~TfrPageBuild() override;
     TfrPageBuild(const TfrPageBuild&) = delete;
     TfrPageBuild& operator=(const TfrPageBuild&) = delete;
@@ -144,9 +146,9 @@ private:
     // its headers again.
     void BreakGroups(TfrBand& dataBand, TfrDataset& dataset);
     TfrReport& TopReport() const;
-    bool Terminated() const;
 
     TfrGlobals& engine_;
+    TfrBuildState& build_;
     // Row-count datasets made for cross rows; they outlive the bands that use them.
     std::vector<std::unique_ptr<TfrDataset>> crossDataSets_;
     std::vector<std::unique_ptr<TfrBand>> bands_;
@@ -162,6 +164,17 @@ private:
 class TfrBuildState {
 public:
     explicit TfrBuildState(TfrGlobals& engine) : engine_(engine) {}
+
+    // How a design page or the next member of a composite report goes on on the last prepared page:
+    // whether it does, whether the next member does, and where the page before stopped.
+    struct PageJoin {
+        bool AppendToPrevious = false;
+        bool NextReportAppends = false;
+        std::int32_t LastCurY = 0;
+        std::int32_t LastPageBottomY = 0;
+        bool LastFooterPrinted = false;
+    };
+    PageJoin Join;
 
     TfrPageBuild& PageOf(TfrPage& design);
     // nullptr when the page has no structure yet.

@@ -38,7 +38,7 @@ public:
                 bookmark_ = rows.GetBookmark();
                 rows_ = &rows;
             }
-        } catch (const std::exception&) {
+        } catch (const TalwickError&) {
             rows_ = nullptr;
         }
     }
@@ -77,7 +77,7 @@ void TfrPageBuild::BuildPreparedPages()
     queue_.clear();
     if (!active.PrintIfEmpty && PageIsEmpty()) {
         // A page formed for a subreport leaves the page being filled where it is.
-        if (engine.AppendToPrevious && OutputMode == omDirect)
+        if (build_.Join.AppendToPrevious && OutputMode == omDirect)
             engine.PreparedPageNo += 1;
         return;
     }
@@ -86,23 +86,23 @@ void TfrPageBuild::BuildPreparedPages()
     const bool manual = static_cast<bool>(active.OnManualBuild);
     if (direct) {
         RunPageScript();
-        if (engine.AppendToPrevious && engine.LastCurY == engine.LastPageBottomY) {
+        if (build_.Join.AppendToPrevious && build_.Join.LastCurY == build_.Join.LastPageBottomY) {
             // The last page is full: this one starts a page of its own.
-            engine.AppendToPrevious = false;
-            engine.LastFooterPrinted = false;
+            build_.Join.AppendToPrevious = false;
+            build_.Join.LastFooterPrinted = false;
             engine.PreparedPageNo = prepared.Count();
         }
         Design.PageBottomY =
-            engine.AppendToPrevious && engine.LastFooterPrinted ? engine.LastPageBottomY : ContentBottom();
+            build_.Join.AppendToPrevious && build_.Join.LastFooterPrinted ? build_.Join.LastPageBottomY : ContentBottom();
         Design.ColumnIndex = 0;
         Design.ColumnShiftX = ContentLeft();
-        if (!engine.AppendToPrevious) {
+        if (!build_.Join.AppendToPrevious) {
             prepared.Add(Design);
             Design.CurY = ContentTop();
             OutputBand(Chain(bkOverlay));
             OutputBand(Chain(bkNone));
         } else {
-            Design.CurY = engine.LastCurY;
+            Design.CurY = build_.Join.LastCurY;
         }
         const std::int32_t firstPage = engine.PreparedPageNo;
         if (!manual)
@@ -135,27 +135,27 @@ void TfrPageBuild::BuildPreparedPages()
         } else {
             active.OnManualBuild(&Design);
         }
-        engine.LastCurY = Design.CurY;
-        engine.LastPageBottomY = Design.PageBottomY;
+        build_.Join.LastCurY = Design.CurY;
+        build_.Join.LastPageBottomY = Design.PageBottomY;
         if (Design.ColumnIndex > 0)
-            engine.LastCurY = ContentBottom();
+            build_.Join.LastCurY = ContentBottom();
         Design.ColumnIndex = 0;
         Design.ColumnShiftX = ContentLeft();
         const std::int32_t lastPage = engine.PreparedPageNo;
-        engine.LastFooterPrinted = false;
+        build_.Join.LastFooterPrinted = false;
         TfrBand* pageFooter = Chain(bkPageFooter);
         if (!manual && ((engine.PreparedPageNo == 0 && HasFlag(pageFooter, band_flag::kOnFirstPage)) ||
                         HasFlag(pageFooter, band_flag::kOnLastPage))) {
             const std::uint16_t flags = pageFooter->Flags;
             pageFooter->Flags |= band_flag::kOnFirstPage;
-            engine.LastFooterPrinted = BandIsUsable(pageFooter);
-            if (engine.LastFooterPrinted)
+            build_.Join.LastFooterPrinted = BandIsUsable(pageFooter);
+            if (build_.Join.LastFooterPrinted)
                 OutputPageFooters();
             pageFooter->Flags = flags;
         }
         // The page footers have ended every page they were output on; otherwise the last page ends
         // here.
-        if (!engine.LastFooterPrinted)
+        if (!build_.Join.LastFooterPrinted)
             FireEndPage(engine, lastPage);
         engine.PreparedPageNo = lastPage + 1;
     }
@@ -170,7 +170,7 @@ bool TfrPageBuild::PageIsEmpty()
     try {
         master->DataSet->First();
         return master->DataSet->Eof();
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         return true;
     }
 }
@@ -204,7 +204,7 @@ void TfrPageBuild::RunDataLevel(int level)
         if (band->FooterBand != nullptr)
             band->FooterBand->ResetAggregates();
         while (!dataSet.Eof()) {
-            if (Terminated())
+            if (TopReportStopped(engine_))
                 break;
             QueueBand(band);
             if (band->PrintIfSubsetEmpty)
@@ -240,7 +240,7 @@ void TfrPageBuild::RunDataLevel(int level)
                 if (!dataSet.Eof() && band->FormNewPage && band->Visible)
                     AdvancePage();
             }
-            if (Terminated())
+            if (TopReportStopped(engine_))
                 break;
         }
         // A footer whose records were all withheld is withheld too.
@@ -257,7 +257,7 @@ bool TfrPageBuild::GroupChanged(TfrBand& group, TfrDataset& dataset)
         return true;
     try {
         return engine_.SharedParser->EvaluatePostfix(group.ConditionPostfix) != group.GroupValue;
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         // Values that cannot be compared are different values.
         return true;
     }
@@ -277,7 +277,7 @@ void TfrPageBuild::BreakGroups(TfrBand& dataBand, TfrDataset& dataset)
         try {
             dataset.Prior();
             steppedBack = true;
-        } catch (const std::exception&) {
+        } catch (const TalwickError&) {
             steppedBack = false;
         }
     }
@@ -366,7 +366,7 @@ void TfrPageBuild::AdvancePage()
     OutputPageFooters();
     Design.PageBottomY = ContentBottom();
     TopReport().PreparedPages->Add(Design);
-    engine.AppendToPrevious = false;
+    build_.Join.AppendToPrevious = false;
     OutputBand(Chain(bkOverlay));
     Design.CurY = ContentTop();
     OutputBand(Chain(bkPageHeader));
@@ -405,7 +405,7 @@ void TfrPageBuild::OutputPageFooters()
     if (engine.PreparedPageNo != 0 || HasFlag(footer, band_flag::kOnFirstPage)) {
         for (; engine.PreparedPageNo < prepared.Count(); ++engine.PreparedPageNo) {
             // That page's footer came from the design page before.
-            if (engine.AppendToPrevious && engine.LastFooterPrinted)
+            if (build_.Join.AppendToPrevious && build_.Join.LastFooterPrinted)
                 continue;
             FireEndPage(engine, engine.PreparedPageNo);
             OutputBand(footer);

@@ -1,5 +1,6 @@
 #include "building/report_interpreter.h"
 
+#include "building/run_time_state.h"
 #include "building/script/variables.h"
 #include "platform/codepage.h"
 #include "report/design_page.h"
@@ -90,5 +91,5 @@ bool TInterpretator::RunCancelled()
 {
     if (Hooks.ProcessMessages)
         Hooks.ProcessMessages();
-    return engine_.ActiveReport && engine_.ActiveReport->Terminated;
+    return ActiveReportStopped(engine_);
 }

@@ -112,7 +112,7 @@ private:
 void TfrReportValueLookup::EvaluateMemoExpression(TfrReport& report, const std::string& expression, std::string& text)
 {
     TfrGlobals& engine = engine_;
-    engine.EvaluatingName.clear();
+    evaluatingName_.clear();
     const TfrView* object = engine.ActiveObject;
     std::int32_t format = object ? object->FormatCode : 0;
     std::string formatText = object ? object->FormatText : std::string();
@@ -121,14 +121,14 @@ void TfrReportValueLookup::EvaluateMemoExpression(TfrReport& report, const std::
         ParseFormatSuffix(name.substr(mark + 2), format, formatText);
         name.resize(mark);
     }
-    Variant& value = engine.CurrentValue;
+    Variant& value = currentValue_;
     value = Variant(0);
     LookupValue(report, name, value);
     if (object && (object->Flags & memo_flag::kHideZeros) && !value.IsString()) {
         try {
             if (VariantCompare(value, Variant(0), engine.SharedParser->Settings) == 0)
                 value = Variant(std::string());
-        } catch (const std::exception&) {
+        } catch (const TalwickError&) {
             // A value that cannot be compared with 0 is shown as it is.
         }
     }
@@ -175,11 +175,11 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
     LookupSpecialValue(report, name, value);
     if (!value.IsEmpty())
         return;
-    if (name != engine.EvaluatingName) {
+    if (name != evaluatingName_) {
         // An error on the way leaves the name set; the next memo expression clears it.
-        engine.EvaluatingName = name;
+        evaluatingName_ = name;
         value = engine.SharedParser->Evaluate(name);
-        engine.EvaluatingName.clear();
+        evaluatingName_.clear();
         return;
     }
     if (!engine.AggregateSetupMode)
@@ -199,16 +199,16 @@ bool TfrReportValueLookup::LookupReportVariable(TfrReport& report, const std::st
     };
     switch (found->Variable) {
     case ReportVariable::Value:
-        value = engine.CurrentValue;
+        value = currentValue_;
         break;
     case ReportVariable::PageNo:
         value = Variant(engine.PreparedPageNo + 1);
         break;
     case ReportVariable::Date:
-        value = Variant::FromDateTime(engine.BuildStartDate);
+        value = Variant::FromDateTime(BuildStartDate);
         break;
     case ReportVariable::Time:
-        value = Variant::FromDateTime(engine.BuildStartTime);
+        value = Variant::FromDateTime(BuildStartTime);
         break;
     case ReportVariable::LineNo:
         value = counter(&TfrRunTimeState::LineNo);

@@ -36,11 +36,19 @@ public:
     // stays as it is for a name it does not know.
     void LookupSpecialValue(TfrReport& report, const std::string& name, Variant& value);
 
+    // The date and time the build started (days since 1899-12-30), the variables DATE and TIME.
+    double BuildStartDate = 0;
+    double BuildStartTime = 0;
+
 private:
     bool LookupReportVariable(TfrReport& report, const std::string& name, Variant& value);
     Variant CalcWidth(TfrReport& report);
 
     TfrGlobals& engine_;
+    // The value of the memo expression evaluated last (also the variable VALUE), and the name being
+    // evaluated as a whole, so that a name nothing knows is an error, not a loop.
+    Variant currentValue_;
+    std::string evaluatingName_;
     // The text objects whose width CALCWIDTH is measuring, so that one in its own text ends.
     std::vector<const TfrView*> measuring_;
 };

@@ -57,10 +57,12 @@ Stream* CurrentPageStream(TfrGlobals& engine)
 
 } // namespace
 
-TfrBand::TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host)
-    : TfrBandFrame(kind), Page(&page), Host(&host), engine_(Engine())
+TfrBand::TfrBand(TfrGlobals& engine, TfrBandKind kind, TfrPage& page, TfrBandHost& host)
+    : TfrBandFrame(kind), Page(&page), Host(&host), engine_(engine)
 {
 }
+
+TfrBand::TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host) : TfrBand(Engine(), kind, page, host) {}
 
 TfrBand::~TfrBand()
 {
@@ -77,11 +79,6 @@ bool TfrBand::IsUsable() const { return View != nullptr || (BandKind == bkNone &
 void TfrBand::SetTotalsBand(TfrAggregateBand* band) { totalsBand_ = dynamic_cast<TfrBand*>(band); }
 
 void TfrBand::SetChildFrame(TfrBandFrame* child) { Child = dynamic_cast<TfrBand*>(child); }
-
-bool TfrBand::Terminated() const
-{
-    return (engine_.TopReport && engine_.TopReport->Terminated) || (engine_.ActiveReport && engine_.ActiveReport->Terminated);
-}
 
 void TfrBand::RunScript(const TfrCodedScript& script)
 {
@@ -168,15 +165,15 @@ bool TfrBand::Draw()
         RunScript(Script);
     ScriptDone = false;
     const std::int32_t scriptY = Page->CurY;
-    if (report && report->Terminated)
+    if (ActiveReportStopped(engine_))
         return false;
 
-    for (std::int32_t i = 0; i < PendingNewPages && !Terminated(); ++i) {
+    for (std::int32_t i = 0; i < PendingNewPages && !AnyReportStopped(engine_); ++i) {
         // Making the current column the last one turns the move into a new page.
         Page->ColumnIndex = Page->Columns - 1;
         Host->AdvanceColumn(*this);
     }
-    for (std::int32_t i = 0; i < PendingNewColumns && !Terminated(); ++i)
+    for (std::int32_t i = 0; i < PendingNewColumns && !AnyReportStopped(engine_); ++i)
         Host->AdvanceColumn(*this);
     if (KeepScriptY)
         Page->CurY = scriptY;
@@ -398,7 +395,7 @@ bool TfrBand::DrawObjects()
             return Host->RunSubReports(*this, i);
         }
         EmitObject(*view);
-        if (Terminated())
+        if (AnyReportStopped(engine_))
             break;
     }
     return false;
@@ -515,7 +512,7 @@ void TfrBand::DrawSplit()
                 movedOn = true;
             }
             Top = Page->CurY;
-            if (!pending || Terminated())
+            if (!pending || AnyReportStopped(engine_))
                 break;
         }
         OutputHeight = used;

@@ -58,6 +58,8 @@ public:
 class TfrBand final : public TfrBandFrame, public TfrAggregateBand {
 public:
     // LineNo and LineThroughNo 1, visible, band column 1; its objects, memo, script and totals empty.
+    TfrBand(TfrGlobals& engine, TfrBandKind kind, TfrPage& page, TfrBandHost& host);
+    // The same for the current engine.
     TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host);
     // Lets its datasets go (ReleaseDataSets).
     ~TfrBand() override;
@@ -72,6 +74,9 @@ public:
     void ReleaseDataSets() override;
     // The band object's "Condition" while a report is built.
     void SetCondition(const std::string& condition) override;
+
+    // The engine the band is built for.
+    TfrGlobals& Globals() const { return engine_; }
 
     // Outputs the band. True when it did not fit where it was asked to go (it went on in the next
     // column or page), or a subreport in it did not finish.
@@ -194,7 +199,6 @@ private:
     void WritePendingAsTheyStand(std::int32_t& used);
     void ShiftObjectsBelow(const TfrView& object, std::int32_t by);
     void RunScript(const TfrCodedScript& script);
-    bool Terminated() const;
 };
 
 // The band the engine is outputting, or nullptr when that is none of the building engine's bands.

@@ -9,6 +9,15 @@
 #include <string>
 
 class TDataSet;
+class TfrGlobals;
+
+// The two cancel checks of a build. STOPREPORT and the end of a report's own script stop the report
+// being built (the active report); the progress window's Cancel and a failed expression stop the
+// whole job (the top report, which for a member of a composite report is the composite one).
+bool TopReportStopped(const TfrGlobals& engine);
+bool ActiveReportStopped(const TfrGlobals& engine);
+// A band stops printing at either.
+bool AnyReportStopped(const TfrGlobals& engine);
 
 // A run-time band as the aggregate functions see it: its kind and name, the band whose store holds
 // the running values it shows, and that store, keyed by the accumulator keys the functions build.

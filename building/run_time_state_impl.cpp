@@ -4,6 +4,7 @@
 #include "building/run_band.h"
 #include "report/design_page.h"
 #include "report/engine.h"
+#include "report/report.h"
 
 TfrBand* TfrBuildRunTimeState::CounterBand() const
 {
@@ -79,3 +80,12 @@ TfrAggregateBand* TfrBuildRunTimeState::AggregateSetupBand()
 {
     return dynamic_cast<TfrBand*>(engine_.AggregateSetupBand);
 }
+
+bool TopReportStopped(const TfrGlobals& engine) { return engine.TopReport != nullptr && engine.TopReport->Terminated; }
+
+bool ActiveReportStopped(const TfrGlobals& engine)
+{
+    return engine.ActiveReport != nullptr && engine.ActiveReport->Terminated;
+}
+
+bool AnyReportStopped(const TfrGlobals& engine) { return TopReportStopped(engine) || ActiveReportStopped(engine); }

@@ -10,6 +10,7 @@
 // database or the field.
 #include "platform/format.h"
 #include "platform/string_list.h"
+#include "platform/talwick_error.h"
 #include "platform/variant.h"
 
 #include <QObject>
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +28,9 @@ class TDataSet;
 
 // The data-access error: a database that cannot be opened, a query that fails, a field that is not
 // there, a dataset that is not open, a bookmark of another dataset.
-class EDSError : public std::runtime_error {
+class EDSError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // The platform's field type codes; stored reports and helpers compare the numbers.

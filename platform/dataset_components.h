@@ -3,20 +3,21 @@
 // children, and the program's top-level components are its forms (top-level widgets) and its data
 // modules (objects whose parent is the application object). Names are objectNames, compared in the
 // program code page without regard to letter case; unnamed objects are never found.
+#include "platform/talwick_error.h"
+
 #include <QObject>
-#include <stdexcept>
 #include <string_view>
 
 // The class library's error for a class or component that cannot be found.
-class EClassNotFound : public std::runtime_error {
+class EClassNotFound : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // The class library's error for a component that is not of the class asked for ("Invalid class typecast").
-class EInvalidCast : public std::runtime_error {
+class EInvalidCast : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // The first component of owner with that name; nullptr when there is none or no owner.

@@ -4,16 +4,17 @@
 // Date-time values are days since 1899-12-30; the fraction is the time of day.
 // The settings are defined in format.cpp, number texts in format_number.cpp, date and time texts in
 // format_datetime.cpp, the calendar in calendar.cpp and the readers of texts in format_parse.cpp.
+#include "platform/talwick_error.h"
+
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 // A text that is no number, date or time where one is needed ("'%s' is not a valid integer value", ...).
-class ConvertError : public std::runtime_error {
+class ConvertError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // A default-constructed value has the Russian separators and formats but no month or day names;

@@ -3,18 +3,19 @@
 // printer: its document settings, the paper sizes and bins it offers, its sheet in device pixels for
 // the current settings, and the job calls. A PrinterSystem holds the installed printers and the one
 // that is current; printing always goes to that one.
+#include "platform/talwick_error.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 class QPainter;
 
-class PrinterError : public std::runtime_error {
+class PrinterError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // The fields of a PrinterDeviceMode that a device honours (its Fields mask).

@@ -3,10 +3,10 @@
 // platform's conversion and operator rules and its messages. A variant holds no 64-bit integer: integer
 // results that leave the 32-bit range become floating-point.
 #include "platform/format.h"
+#include "platform/talwick_error.h"
 
 #include <compare>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -17,9 +17,9 @@ enum class VariantType : std::uint8_t { Empty, Null, Integer, Double, Currency, 
 const char* VariantTypeName(VariantType type);
 
 // "Invalid variant operation", "Could not convert variant of type (%s) into type (%s)", ...
-class VariantError : public std::runtime_error {
+class VariantError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 class Variant {

@@ -51,7 +51,7 @@ void TfrPage::SelectPaper(std::int32_t size, std::int32_t width, std::int32_t he
     try {
         printer.ApplyPaperSettings(size, width, height, bin, orientation, false);
         printer.GetGeometry(Geometry);
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         printer.ApplyPaperSettings(kCustomPaperSize, width, height, -1, orientation, false);
         printer.GetGeometry(Geometry);
     }
@@ -104,7 +104,7 @@ void TfrPage::ClearObjects()
 void TfrPage::DeleteObject(std::size_t index)
 {
     if (index >= Objects.size())
-        throw ListIndexError(static_cast<std::int64_t>(index));
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     Objects.erase(Objects.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -295,7 +295,7 @@ TfrPage& TfrPages::Add()
 void TfrPages::Delete(std::size_t index)
 {
     if (index >= pages_.size())
-        throw ListIndexError(static_cast<std::int64_t>(index));
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

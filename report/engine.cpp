@@ -4,6 +4,7 @@
 #include "building/script/interpreter.h"
 #include "building/script/parser.h"
 #include "building/script/variables.h"
+#include "platform/format.h"
 #include "report/builtin_constants.h"
 #include "report/locale.h"
 #include "report/prepared_pages.h"
@@ -73,8 +74,10 @@ void TfrGlobals::LoadLocalizedTables()
     const std::string charset = ResourceText(kDefaultCharsetId);
     try {
         DefaultCharset = std::stoi(charset);
-    } catch (const std::exception&) {
-        throw std::runtime_error("'" + charset + "' is not a valid integer value");
+    } catch (const std::invalid_argument&) {
+        throw ConvertError("'" + charset + "' is not a valid integer value");
+    } catch (const std::out_of_range&) {
+        throw ConvertError("'" + charset + "' is not a valid integer value");
     }
     LoadTexts(BandKindNames, kFirstBandKindNameId);
     LoadTexts(BooleanFormats, kFirstBooleanFormatId);
@@ -120,15 +123,8 @@ TfrGlobals::~TfrGlobals()
     MeasureBitmap.reset();
     WrapBuffer.reset();
     // The viewer's services hold the progress window.
-    try {
-        ViewerServices.reset();
-    } catch (...) {
-    }
-    try {
-        DialogForm.reset();
-    } catch (...) {
-        // Freeing the forms must not keep the rest from being freed.
-    }
+    ViewerServices.reset();
+    DialogForm.reset();
     LibraryRegistry.Clear(FunctionCatalog.get());
     SharedParser.reset();
     SharedInterpreter.reset();

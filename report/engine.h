@@ -56,6 +56,13 @@ public:
 
     // Fills the localised tables from the string table.
     void LoadLocalizedTables();
+    // A build, a print job, an export or a preview starts: report becomes the top report and the
+    // active one. They stay set after the job (the member of a composite build changes the active one).
+    void StartJob(TfrReport& report)
+    {
+        TopReport = &report;
+        ActiveReport = &report;
+    }
 
     // Engine-wide variables; none is owned.
     TfrReport* ActiveReport = nullptr;
@@ -72,23 +79,11 @@ public:
     std::int32_t PreparedPageNo = 0;
     std::int32_t TotalPageCount = 0;
     bool BuildCancelled = false;
-    bool AppendToPrevious = false;
-    std::int32_t LastCurY = 0;
-    std::int32_t LastPageBottomY = 0;
-    bool LastFooterPrinted = false;
-    bool NextReportAppends = false;
     bool PrinterReady = false;
 
-    // Report values: the value of the memo expression evaluated last (also the variable VALUE), the
-    // name being evaluated as a whole (so that a name nothing knows is an error, not a loop), the
-    // step in which pages register their aggregates, and the date and time a build started (days
-    // since 1899-12-30).
-    Variant CurrentValue;
-    std::string EvaluatingName;
+    // Report values: the step in which pages register their aggregates.
     bool AggregateSetupMode = false;
     TfrBandFrame* AggregateSetupBand = nullptr; // the data band whose footers are being registered
-    double BuildStartDate = 0;
-    double BuildStartTime = 0;
 
     // Localised tables.
     int DefaultCharset = 0;

@@ -88,8 +88,7 @@ void TfrReport::RunExport(TfrExportFilter& filter, const std::string& fileName)
     MemoryStream output;
     filter.ExportStream = &output;
     try {
-        engine.ActiveReport = this;
-        engine.TopReport = this;
+        engine.StartJob(*this);
         engine.TotalPageCount = PreparedPages->Count();
         filter.ExportBeginDoc();
         TfrViewerServices* viewer = engine.ViewerServices.get();

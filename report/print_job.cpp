@@ -71,7 +71,8 @@ public:
             if (device_.Printing()) {
                 try {
                     device_.Abort();
-                } catch (const std::exception&) {
+                } catch (const PrinterError&) {
+                    // The job's own error is the one to report.
                 }
             }
             throw;
@@ -191,8 +192,7 @@ void PrintJobLoop(TfrReport& report, const std::string& pageList, int copies, bo
 void StartPrinting(TfrReport& report, const std::string& pageList, int copies, bool collate, TfrPageParity pageSet)
 {
     TfrGlobals& engine = Engine();
-    engine.ActiveReport = &report;
-    engine.TopReport = &report;
+    engine.StartJob(report);
     report.Terminated = false;
     report.PrintPageList = pageList;
     report.PrintCopies = copies;

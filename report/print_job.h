@@ -3,15 +3,15 @@
 // select, in copies collated by the printer or sent page by page, with a new document wherever the
 // paper changes between printed pages.
 #include "platform/geometry.h"
+#include "platform/talwick_error.h"
 #include "report/report.h"
 
-#include <stdexcept>
 #include <string>
 
 // The job would print no page at all; nothing has been sent.
-class PrintJobError : public std::runtime_error {
+class PrintJobError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // Stores the job's parameters in the report and prints, in the progress window when the report shows

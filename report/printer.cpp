@@ -131,7 +131,7 @@ void TfrPrinter::ReadDeviceSettings()
         BinCodes = std::move(binCodes);
         BinNames = std::move(binNames);
         Orientation = mode->Orientation == kPortraitMode ? 0 : 1;
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         // A printer that fails is replaced by the virtual printer without a message.
         SelectPrinter(VirtualPrinterIndex);
     }

@@ -37,7 +37,7 @@ TfrPage* DesignPageByNumber(const std::string& digits)
 } // namespace
 
 ListIndexError::ListIndexError(std::int64_t index)
-    : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")")
+    : TalwickError("List index out of bounds (" + std::to_string(index) + ")")
 {
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Reaching report items by name from scripts and expressions: dotted names resolved to an item and a
 // property name, and the helpers the property operations share.
+#include "platform/talwick_error.h"
+
 #include "platform/string_list.h"
 #include "platform/variant.h"
 
@@ -12,7 +14,7 @@
 class TfrObject;
 
 // An index outside a list: "List index out of bounds (%d)".
-class ListIndexError : public std::out_of_range {
+class ListIndexError : public TalwickError {
 public:
     explicit ListIndexError(std::int64_t index);
 };

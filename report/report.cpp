@@ -177,7 +177,7 @@ bool TfrReport::SwitchPrinter(int oldIndex, int newIndex)
     try {
         select(newIndex);
         return true;
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         ShowErrorBox(ResourceText(kPrinterSetupFailedTextId), ResourceText(kErrorCaptionId));
         select(oldIndex);
         return false;
@@ -192,8 +192,7 @@ TfrView* TfrReport::FindObjectByName(const std::string& name) const
 void TfrReport::OpenPreview()
 {
     TfrGlobals& engine = Engine();
-    engine.ActiveReport = this;
-    engine.TopReport = this;
+    engine.StartJob(*this);
     engine.RenderMode = rmPrint;
     engine.ActiveBand = nullptr;
     if (PreparedPages->Count() == 0)

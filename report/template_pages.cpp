@@ -73,9 +73,8 @@ void SkipBytes(Stream& stream, std::size_t count, const char* what)
 
 // The record of one object, its type code already read. An object that fails to load is dropped;
 // from version 24 on reading goes on at its end position, before that right where it failed.
-void ReadTemplateObject(Stream& stream, TfrPages& pages, std::uint8_t typeCode)
+void ReadTemplateObject(TfrGlobals& engine, Stream& stream, TfrPages& pages, std::uint8_t typeCode)
 {
-    TfrGlobals& engine = Engine();
     const bool hasEndPosition = engine.LoadedFormatVersion >= kFirstVersionWithEndPositions;
     std::int64_t end = 0;
     bool endRead = false;
@@ -270,7 +269,7 @@ void TfrPages::LoadFromStream(Stream& stream)
             throw TemplateDamage("Unknown item " + std::to_string(item) + " in the pages of the template at offset " +
                                  std::to_string(offset));
         } else {
-            ReadTemplateObject(stream, *this, item);
+            ReadTemplateObject(engine, stream, *this, item);
         }
     }
     if (engine.LoadErrorFlag)

@@ -87,9 +87,8 @@ void ReadReportInformation(Stream& stream, TfrReport& report)
 }
 
 // Nothing in the engine may go on pointing into a page list that is about to be freed.
-void ForgetEngineReferencesTo(const TfrPages& pages)
+void ForgetEngineReferencesTo(TfrGlobals& engine, const TfrPages& pages)
 {
-    TfrGlobals& engine = Engine();
     for (std::size_t i = 0; i < pages.Count(); ++i) {
         const TfrPage& page = pages.Page(i);
         if (engine.ActivePage == &page)
@@ -106,8 +105,8 @@ void ForgetEngineReferencesTo(const TfrPages& pages)
 // is committed.
 class TemplateTransaction {
 public:
-    explicit TemplateTransaction(TfrReport& report)
-        : report_(report), printer_(*Engine().ReportPrinter), activePage_(Engine().ActivePage),
+    TemplateTransaction(TfrGlobals& engine, TfrReport& report)
+        : engine_(engine), report_(report), printer_(*engine.ReportPrinter), activePage_(engine.ActivePage),
           pages_(std::exchange(report.DesignPages, std::make_unique<TfrPages>(&report))),
           dictionary_(std::exchange(report.DataDictionary, std::make_unique<TfrDataDictionary>())),
           printerIndex_(printer_.PrinterIndex), paperSize_(printer_.PaperSize), paperWidth_(printer_.PaperWidth),
@@ -132,10 +131,10 @@ public:
     ~TemplateTransaction()
     {
         if (committed_) {
-            ForgetEngineReferencesTo(*pages_);
+            ForgetEngineReferencesTo(engine_, *pages_);
             return;
         }
-        ForgetEngineReferencesTo(*report_.DesignPages);
+        ForgetEngineReferencesTo(engine_, *report_.DesignPages);
         report_.DesignPages = std::move(pages_);
         report_.DataDictionary = std::move(dictionary_);
         for (std::size_t i = 0; i < kInfoTexts.size(); ++i)
@@ -149,18 +148,21 @@ public:
         report_.DoublePassReport = doublePass_;
         report_.StoredPrinterName = std::move(storedPrinterName_);
         report_.FileName = std::move(fileName_);
-        Engine().ActivePage = activePage_;
-        try {
-            printer_.SelectPrinter(printerIndex_);
-            printer_.ApplyPaperSettings(paperSize_, paperWidth_, paperHeight_, bin_, orientation_, true);
-        } catch (const std::exception&) {
-            // The printer that was current may have gone meanwhile; the pages keep their own geometry.
+        engine_.ActivePage = activePage_;
+        // The printer that was current may have gone or failed meanwhile; the pages keep their own geometry.
+        if (printerIndex_ >= 0 && printerIndex_ < static_cast<std::int32_t>(printer_.Printers.size())) {
+            try {
+                printer_.SelectPrinter(printerIndex_);
+                printer_.ApplyPaperSettings(paperSize_, paperWidth_, paperHeight_, bin_, orientation_, true);
+            } catch (const TalwickError&) {
+            }
         }
     }
 
     void Commit() { committed_ = true; }
 
 private:
+    TfrGlobals& engine_;
     TfrReport& report_;
     TfrPrinter& printer_;
     TfrPage* activePage_;
@@ -182,9 +184,9 @@ private:
 };
 
 // The viewer's prompt; the typed text is compared exactly as typed and then overwritten.
-bool PasswordGiven(const std::string& password)
+bool PasswordGiven(TfrGlobals& engine, const std::string& password)
 {
-    TfrViewerServices* viewer = Engine().ViewerServices.get();
+    TfrViewerServices* viewer = engine.ViewerServices.get();
     std::string typed;
     const bool given = viewer && viewer->AskTemplatePassword(typed) && typed == password;
     std::fill(typed.begin(), typed.end(), '\0');
@@ -266,7 +268,7 @@ bool TfrReport::LoadFromStream(Stream& stream)
         if (version > kNewestTemplateVersion)
             throw TemplateDamage("Template version " + std::to_string(version) + " is newer than this program reads");
 
-        TemplateTransaction transaction(*this);
+        TemplateTransaction transaction(engine, *this);
         try {
             DesignPages->LoadFromStream(stream);
         } catch (const EClassNotFound&) {
@@ -281,12 +283,12 @@ bool TfrReport::LoadFromStream(Stream& stream)
             ClearReportInfo();
 
         const bool fromMemory = dynamic_cast<const MemoryStream*>(&stream) != nullptr;
-        refused = PasswordProtected != 0 && !fromMemory && !PasswordGiven(ReportPassword);
+        refused = PasswordProtected != 0 && !fromMemory && !PasswordGiven(engine, ReportPassword);
         if (refused) {
             // Nothing of a protected template stays without its password.
             ClearReportInfo();
             FileName = ResourceText(kUntitledTextId);
-            ForgetEngineReferencesTo(*DesignPages);
+            ForgetEngineReferencesTo(engine, *DesignPages);
             DesignPages->Clear();
             DesignPages->Add();
             DataDictionary->Clear();

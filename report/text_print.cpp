@@ -35,7 +35,7 @@ void TfrMemoView::ApplyHighlight()
         const Variant value = engine.SharedParser->EvaluatePostfix(TfrPostfix(HighlightCondition));
         if (VariantCompare(value, Variant(0), engine.SharedParser->Settings) == 0)
             return;
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         return;
     }
     Font.Style = StyleWordToFontStyles(Highlight.FontStyle);

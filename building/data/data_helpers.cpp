@@ -40,7 +40,7 @@ void ListFieldNames(TDataSet& dataSet, StringList& list)
                 names.push_back(definition.Name);
         }
         list = std::move(names);
-    } catch (...) {
+    } catch (const TalwickError&) {
         // Asking which fields there are is never an error; the list is left as it was.
     }
 }
@@ -177,7 +177,7 @@ QObject* FindComponentPath(const QObject* owner, std::string_view path)
             return FindOwnedComponent(global, rest);
         QObject* module = FindOwnedComponent(global, rest.substr(0, next));
         return module ? FindOwnedComponent(module, rest.substr(rest.rfind('.') + 1)) : nullptr;
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         throw EClassNotFound("Missing " + std::string(path));
     }
 }

@@ -5,11 +5,11 @@
 #include "building/data/data_host.h"
 #include "building/script/variables.h"
 #include "platform/string_list.h"
+#include "platform/talwick_error.h"
 #include "platform/variant.h"
 
 #include <QPointer>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +18,9 @@ class Stream;
 class TDataSet;
 
 // A dictionary variable whose value needs itself.
-class EDictionaryError : public std::runtime_error {
+class EDictionaryError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // The string and line-list forms of the template stream, which the report layer reads and writes;

@@ -5,19 +5,19 @@
 // Its stages: the readers of expression text in parser_scan.cpp, the infix-to-postfix step in
 // parser_postfix.cpp, the evaluator in parser_eval.cpp.
 #include "platform/format.h"
+#include "platform/talwick_error.h"
 #include "platform/variant.h"
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Errors of the expression language (an unclosed call has an empty message, as stored reports show it).
-class EParserError : public std::runtime_error {
+class EParserError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // One-byte operator codes of the postfix form. Code 8 is not used.

@@ -2,17 +2,17 @@
 // Named values as the engine keeps them: name/value pairs in a list, looked up with letter case
 // ignored (code page 1251). Unsorted lists keep the order of adding; sorted lists keep
 // ascending name order and are searched by halving.
+#include "platform/talwick_error.h"
 #include "platform/variant.h"
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // A change that a sorted list cannot take ("Operation not allowed on sorted string list").
-class SortedListError : public std::runtime_error {
+class SortedListError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 class TfrVariables {

@@ -82,7 +82,7 @@ protected:
         engine.RunTimeState = &state;
         ConnectReportValues(engine, *report);
         for (int kind = 0; kind < kBandKindCount; ++kind) {
-            owned.push_back(std::make_unique<TfrBand>(static_cast<TfrBandKind>(kind), *page, *this));
+            owned.push_back(std::make_unique<TfrBand>(engine, static_cast<TfrBandKind>(kind), *page, *this));
             chains[static_cast<std::size_t>(kind)] = owned.back().get();
         }
         page->Columns = 1;
@@ -143,7 +143,7 @@ protected:
         if (band->View) {
             while (band->NextBand)
                 band = band->NextBand;
-            owned.push_back(std::make_unique<TfrBand>(kind, *page, *this));
+            owned.push_back(std::make_unique<TfrBand>(engine, kind, *page, *this));
             owned.back()->PrevBand = band;
             band->NextBand = owned.back().get();
             band = owned.back().get();

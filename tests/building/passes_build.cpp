@@ -1,6 +1,6 @@
 // Build passes: a report of type rtMultiple forms its pages once per record of its dataset, an
 // invisible page only runs its script, two passes give TOTALPAGES, and the members of a composite
-// report continue one another's page only on the same paper.
+// report continue one another's page only on the same paper; STOPREPORT in a member stops that member.
 #include "building/script/variables.h"
 #include "tests/building/forming_fixture.h"
 
@@ -118,4 +118,53 @@ TEST_F(FormingReport, ABuildThatRaisesLeavesNoPagesTheTemplateAsItWasAndNothingP
     ASSERT_EQ(report->DesignPages->Count(), 1u);
     EXPECT_EQ(report->DesignPages->Page(0).Objects.at(1)->Top, 110) << "the template is read back as it was";
     EXPECT_EQ(report->DesignPages->Page(0).Objects.at(1)->ParentBand, nullptr);
+}
+
+TEST_F(FormingReport, StopReportInACompositeMemberStopsThatMemberAndTheNextMembersStillBuild)
+{
+    FillRows(5);
+    AddDataset("Rows", "SELECT id FROM rows ORDER BY id");
+    TfrCompositeReport composite(&owner);
+    composite.ShowProgress = false;
+    TfrReport first(&owner);
+    TfrReport second(&owner);
+    TfrReport third(&owner);
+    AddBand(AddPage(first), bkReportTitle, "ReportTitle1", 0, 40);
+    AddText(first.DesignPages->Page(0), 0, 0, "One");
+    TfrPage& rows = AddPage(second);
+    AddBand(rows, bkMasterData, "MasterData1", 0, 40, 0, "Rows");
+    AddText(rows, 0, 0, "Row [id]").PrintScript = {"if [id] = 2 then STOPREPORT(0)"};
+    AddBand(rows, bkReportSummary, "ReportSummary1", 100, 40);
+    AddText(rows, 0, 100, "Summary");
+    AddBand(AddPage(third), bkReportTitle, "ReportTitle3", 0, 40);
+    AddText(third.DesignPages->Page(0), 0, 0, "Three");
+    composite.ReportList = {&first, &second, &third};
+
+    ASSERT_TRUE(composite.BuildFromTemplate());
+    EXPECT_TRUE(errors.empty());
+    // STOPREPORT stops the member being built (the active report): the second member ends after the
+    // row whose script stopped it, without its summary; the composite report (the top report) goes on
+    // with the third member.
+    ASSERT_EQ(composite.PreparedPages->Count(), 3);
+    EXPECT_EQ(Texts(0, &composite), (std::vector<std::string>{"One"}));
+    EXPECT_EQ(Texts(1, &composite), (std::vector<std::string>{"Row 1", "Row 2"}));
+    EXPECT_EQ(Texts(2, &composite), (std::vector<std::string>{"Three"}));
+    EXPECT_TRUE(second.Terminated);
+    EXPECT_FALSE(composite.Terminated);
+    EXPECT_FALSE(first.Terminated);
+    EXPECT_FALSE(third.Terminated);
+}
+
+TEST_F(FormingReport, AListIndexOutsideTheListInAnObjectScriptIsReportedLikeAnyScriptError)
+{
+    TfrPage& page = AddPage();
+    AddBand(page, bkReportTitle, "ReportTitle1", 0, 40);
+    // The report has one page: PAGE3 is outside the list of its pages.
+    AddText(page, 0, 0, "One").PrintScript = {"Page3.Visible := 0"};
+
+    EXPECT_NO_THROW(report->BuildFromTemplate());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\rOne\r"), std::string::npos) << "the object's text";
+    EXPECT_NE(errors[0].find(" Memo2\r"), std::string::npos) << "the object's name";
+    EXPECT_TRUE(errors[0].ends_with("\r\rList index out of bounds (2)"));
 }

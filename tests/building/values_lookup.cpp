@@ -155,8 +155,8 @@ TEST_F(ReportValues, ReportVariablesAndSpecialValues)
 {
     engine.PreparedPageNo = 2;
     engine.TotalPageCount = 7;
-    engine.BuildStartDate = kSampleDate;
-    engine.BuildStartTime = 9815.0 / 86400;
+    ReportValueLookup(engine).BuildStartDate = kSampleDate;
+    ReportValueLookup(engine).BuildStartTime = 9815.0 / 86400;
     report->ReportName = "Invoices";
     report->VersionMajor = "3";
     report->FinalPass = true;
@@ -194,7 +194,7 @@ TEST_F(ReportValues, ReportVariablesAndSpecialValues)
 
 TEST_F(ReportValues, LookupOrderEventDictionaryThenBuiltIns)
 {
-    engine.BuildStartDate = kSampleDate;
+    ReportValueLookup(engine).BuildStartDate = kSampleDate;
     report->DataDictionary->Variables.SetValueByName("DATE", Variant("'from the dictionary'"));
     EXPECT_EQ(Expand("[DATE]"), "from the dictionary") << "a dictionary variable hides the built-in one";
     report->OnGetValue = [](const std::string& name, Variant& value) {
