@@ -52,6 +52,10 @@ fi
 # none, would overwrite that one's file: here every file ends in its job number ("Title-job_12.pdf").
 "${as_root[@]}" lpadmin -p "$queue" -o Label-default=2
 
+# The scheduler keeps the history of at most 500 finished jobs, and the printing tests count the
+# jobs that finish: the queue starts each run with none left over from earlier runs.
+"${as_root[@]}" cancel -a -x "$queue" 2>/dev/null || true
+
 # Enabled and accepting, whatever state an earlier run or a person left the queue in.
 "${as_root[@]}" cupsenable "$queue"
 "${as_root[@]}" cupsaccept "$queue"
