@@ -14,6 +14,8 @@
 
 #include <cctype>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -33,30 +35,54 @@ bool StartsWithDigit(const std::string& text)
 // sets them whatever its sign; SUM, AVG and COUNT start at 0.
 Variant StartValue(char kind) { return kind == kMinKind || kind == kMaxKind ? Variant::Null() : Variant(0); }
 
-std::string TrimBlanks(const std::string& text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-} // namespace
-
-std::string TfrBand::KeyField(const std::string& key, int n)
+// The text of the n-th field of a key (1-based), or nothing when the key has fewer fields.
+std::string_view FieldOf(std::string_view key, int n)
 {
     std::size_t start = 0;
     for (int i = 1; i < n; ++i) {
         const std::size_t end = key.find(kFieldEnd, start);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             return {};
         start = end + 1;
     }
     const std::size_t end = key.find(kFieldEnd, start);
-    if (end == std::string::npos)
+    if (end == std::string_view::npos)
         return {};
     return key.substr(start, end - start);
 }
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The postfix form of an aggregate's expression, made once per text instead of on every record it
+// is added for. The form depends on the text alone; a text that does not convert is converted
+// again each time, so that it fails where it always did. Kept forms never move or go away, as an
+// evaluation may add to them from inside; past a bound, further texts are converted into spare.
+const TfrPostfix& PostfixOf(TfrParser& parser, std::string_view expression, TfrPostfix& spare)
+{
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    thread_local std::unordered_map<std::string, TfrPostfix, Hash, std::equal_to<>> converted;
+    if (const auto found = converted.find(expression); found != converted.end())
+        return found->second;
+    TfrPostfix postfix = parser.ToPostfix(expression);
+    if (converted.size() >= 4096) {
+        spare = std::move(postfix);
+        return spare;
+    }
+    return converted.emplace(std::string(expression), std::move(postfix)).first->second;
+}
+
+} // namespace
+
+std::string TfrBand::KeyField(const std::string& key, int n) { return std::string(FieldOf(key, n)); }
 
 void TfrBand::SetTotal(const std::string& key, const Variant& value) { Totals.SetValueByName(key, value); }
 
@@ -104,25 +130,28 @@ void TfrBand::AccumulateTotals(bool crossColumn)
     Variant lastValue(0);
     const std::string column = std::to_string(Page->ColumnNo);
     for (int i = 0; i < Totals.Count(); ++i) {
-        std::string key = Totals.GetNameByIndex(i);
+        const std::string name = Totals.GetNameByIndex(i);
+        std::string_view key = name;
         // Keys of a cross form carry the column first and count once per cross row; plain keys
         // count once per record, also in a band with cross cells.
-        if (StartsWithDigit(key)) {
-            const std::string first = KeyField(key, 1);
+        if (StartsWithDigit(name)) {
+            const std::string_view first = FieldOf(key, 1);
             if (!crossColumn || first != column)
                 continue;
-            key = key.substr(first.size() + 1);
+            key.remove_prefix(first.size() + 1);
         } else if (crossColumn) {
             continue;
         }
         Variant current = Totals.GetValueByIndex(i);
-        const std::string kindField = KeyField(key, 2);
+        const std::string_view kindField = FieldOf(key, 2);
         const char kind = kindField.size() == 1 ? kindField.front() : '\0';
-        const std::string expression = KeyField(key, 3);
-        const std::string flag = TrimBlanks(KeyField(key, 4));
+        const std::string_view expression = FieldOf(key, 3);
+        const std::string_view flag = TrimBlanks(FieldOf(key, 4));
         Variant value(0);
         if (kind != kCountKind) {
-            value = expression == lastExpression ? lastValue : parser.Evaluate(expression);
+            TfrPostfix spare;
+            value = expression == lastExpression ? lastValue
+                                                 : parser.EvaluatePostfix(PostfixOf(parser, expression, spare));
             lastExpression = expression;
             lastValue = value;
         }

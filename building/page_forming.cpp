@@ -315,6 +315,12 @@ void TfrPageBuild::FlushQueue()
         if (BandIsUsable(band))
             OutputBand(band);
     }
+    // Bands queued while these were output wait for the next flush; otherwise the queue keeps its
+    // room for the next record.
+    if (queue_.empty()) {
+        waiting.clear();
+        queue_.swap(waiting);
+    }
 }
 
 void TfrPageBuild::QueueGroupHeaders(TfrBand* group)

@@ -1,6 +1,7 @@
 // Page forming over SQLite rows: pages end where the next band no longer fits, headers repeat,
 // footers show their aggregates, groups break on their condition, columns fill left to right, and
 // design pages continue one another.
+#include "building/run_band.h"
 #include "tests/building/forming_fixture.h"
 
 using namespace band_flag;
@@ -74,6 +75,51 @@ TEST_F(FormingReport, NestedGroupsCloseInnermostFirstOnTheLastRecordOfTheirGroup
     EXPECT_EQ(Texts(0), (std::vector<std::string>{"g0", "s0", "1", "2", "es0 3", "s1", "3", "4", "es1 7", "eg0 10",
                                                   "g1", "s2", "5", "6", "es2 11", "s3", "7", "8", "es3 15", "eg1 26",
                                                   "all 36"}));
+}
+
+// A group condition may call the user's function, which a report can count: it is asked once on each
+// record the data band moves to, and again by every header output on a group's first record, after
+// that header's own script; the header of an outer group asks the inner groups' conditions too.
+TEST_F(FormingReport, GroupConditionsAreAskedOnEachRecordTheBandMovesToAndByEachHeaderOutput)
+{
+    FillRows(4, 2);
+    AddDataset("Rows", "SELECT id, grp, (id - 1) / 3 AS sub FROM rows ORDER BY id");
+    TfrPage& page = AddPage();
+    AddBand(page, bkGroupHeader, "Outer", 100, 20, 0, "TALLY([grp])");
+    AddText(page, 0, 100, "g[grp]");
+    AddBand(page, bkGroupHeader, "Inner", 130, 20, 0, "TALLY([sub])");
+    AddText(page, 0, 130, "s[sub]");
+    AddBand(page, bkMasterData, "MasterData1", 160, 20, 0, "Rows");
+    AddText(page, 0, 160, "[id]");
+    AddBand(page, bkGroupFooter, "InnerFooter", 200, 20);
+    AddText(page, 0, 200, "es");
+    AddBand(page, bkGroupFooter, "OuterFooter", 230, 20);
+    AddText(page, 0, 230, "eg");
+    std::vector<std::string> seen;
+    report->OnBeginBand = [&](TfrBand* band) {
+        if (!band->BandName.empty())
+            seen.push_back(band->BandName);
+    };
+    report->OnUserFunction = [&](const std::string& name, const Variant& p1, const Variant&, const Variant&,
+                                 Variant& val) {
+        if (name != "TALLY")
+            return;
+        val = engine.SharedParser->Evaluate(p1.ToString());
+        seen.push_back(p1.ToString() + "@" + engine.SharedParser->Evaluate("[id]").ToString());
+    };
+
+    ASSERT_TRUE(report->BuildFromTemplate());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(Texts(0),
+              (std::vector<std::string>{"g0", "s0", "1", "2", "es", "eg", "g1", "s0", "3", "es", "s1", "4", "es", "eg"}));
+    // Past the last record nothing is asked: every group ends there.
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Outer", "[grp]@1", "[sub]@1", "Inner", "[sub]@1", "MasterData1",
+                        "[grp]@2", "[sub]@2", "MasterData1",
+                        "[grp]@3", "InnerFooter", "OuterFooter", "Outer", "[grp]@3", "[sub]@3", "Inner",
+                        "[sub]@3", "MasterData1",
+                        "[grp]@4", "[sub]@4", "InnerFooter", "Inner", "[sub]@4", "MasterData1",
+                        "InnerFooter", "OuterFooter"}));
 }
 
 TEST_F(FormingReport, AnEmptyMasterGivesNoPageUnlessPrintIfEmpty)
