@@ -6,6 +6,7 @@
 #include "building/data/dictionary.h"
 #include "platform/dataset_components.h"
 #include "platform/format.h"
+#include "platform/talwick_error.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/locale.h"
@@ -294,7 +295,7 @@ bool TfrReport::LoadFromStream(Stream& stream)
             DataDictionary->Clear();
         }
         transaction.Commit();
-    } catch (const std::exception& error) {
+    } catch (const TalwickError& error) {
         const std::string detail = error.what();
         ShowErrorBox(ResourceText(kBadTemplateTextId) + (detail.empty() ? "" : "\n" + detail),
                      ResourceText(kErrorCaptionId));
