@@ -62,8 +62,6 @@ TfrBand::TfrBand(TfrGlobals& engine, TfrBandKind kind, TfrPage& page, TfrBandHos
 {
 }
 
-TfrBand::TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host) : TfrBand(Engine(), kind, page, host) {}
-
 TfrBand::~TfrBand()
 {
     ReleaseDataSets();
