@@ -297,12 +297,12 @@ bool TfrReport::LoadFromStream(Stream& stream)
         transaction.Commit();
     } catch (const TalwickError& error) {
         const std::string detail = error.what();
-        ShowErrorBox(ResourceText(kBadTemplateTextId) + (detail.empty() ? "" : "\n" + detail),
+        ReportError(ResourceText(kBadTemplateTextId) + (detail.empty() ? "" : "\n" + detail),
                      ResourceText(kErrorCaptionId));
         return false;
     }
     if (missingClasses)
-        ShowErrorBox(MissingClassesMessage(engine.ErrorText), ResourceText(kErrorCaptionId));
+        ReportError(MissingClassesMessage(engine.ErrorText), ResourceText(kErrorCaptionId));
     return !refused;
 }
 
