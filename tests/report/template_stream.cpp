@@ -30,7 +30,7 @@
 
 namespace {
 
-// Writes more than it reads back: its record ends before the end position stored for it.
+// Saves a padding after the common part and does not read it back, so loading stops short of the stored end.
 class PaddedView : public TfrView {
 public:
     std::string ClassName() const override { return "TfrPaddedTestView"; }
