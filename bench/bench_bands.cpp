@@ -89,7 +89,8 @@ public:
         engine.RunTimeState = &state;
         ConnectReportValues(engine, *report);
         for (int kind = 0; kind < kBandKindCount; ++kind)
-            bands[static_cast<std::size_t>(kind)] = std::make_unique<TfrBand>(static_cast<TfrBandKind>(kind), *page, *this);
+            bands[static_cast<std::size_t>(kind)] =
+                std::make_unique<TfrBand>(engine, static_cast<TfrBandKind>(kind), *page, *this);
         page->Objects.push_back(std::make_unique<TfrBandView>());
         TfrView* view = page->Objects.back().get();
         view->Name = "MasterData1";

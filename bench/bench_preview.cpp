@@ -13,6 +13,7 @@
 #include "viewer/pbox.h"
 #include "viewer/preview.h"
 #include "viewer/preview_form.h"
+#include "viewer/viewer_services.h"
 
 #include "bench/bench_pages.h"
 #include "bench/bench_ratios.h"
@@ -67,8 +68,7 @@ struct PreviewWindow {
 
     PreviewWindow()
     {
-        Engine().SharedFit = pvPageWidth;
-        Engine().SharedZoom = 1.0;
+        Engine().ViewerServices->SharedView = {1.0, pvPageWidth};
         pane = new TfrPreview(&window);
         // The pane's frame takes a pixel on each side, the right strip 16 and the bottom strip 18.
         const QSize paneSize(kCanvasWidth + 16 + 2, kCanvasHeight + 18 + 2);
@@ -171,6 +171,8 @@ int main(int argc, char** argv)
     PrepareProcessEnvironment();
     QApplication application(argc, argv);
     TfrGlobals engine;
+    // The viewer's services hold the zoom the panes start from.
+    engine.ViewerServices = std::make_unique<ViewerServices>();
     LargeTextFilePath();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

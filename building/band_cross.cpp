@@ -5,6 +5,7 @@
 #include "building/run_band.h"
 #include "building/script/interpreter.h"
 #include "platform/restore_on_exit.h"
+#include "platform/talwick_error.h"
 #include "report/band_view.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -31,7 +31,7 @@ void RunBandScript(TfrGlobals& engine, const TfrCodedScript& script)
         return;
     try {
         engine.SharedInterpreter->RunScript(script);
-    } catch (const std::runtime_error& error) {
+    } catch (const TalwickError& error) {
         ReportExpressionError(engine, error);
     }
 }
@@ -223,7 +223,7 @@ std::int32_t MeasureObjects(TfrBand& band, bool all)
         std::int32_t needed = 0;
         try {
             needed = stretcheable->CalcHeight();
-        } catch (const std::runtime_error& error) {
+        } catch (const TalwickError& error) {
             ReportExpressionError(engine, error);
             break;
         }

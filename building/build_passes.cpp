@@ -209,7 +209,7 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
     if (engine.BuildCancelled)
         result = false;
     if (failed) {
-        ShowErrorBox(errorText, ResourceText(kErrorCaptionId));
+        ReportError(errorText, ResourceText(kErrorCaptionId));
         report.PreparedPages->Clear();
     } else if (engine.BuildCancelled) {
         report.PreparedPages->Clear();

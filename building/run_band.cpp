@@ -6,6 +6,7 @@
 #include "building/report_values.h"
 #include "building/script/interpreter.h"
 #include "platform/restore_on_exit.h"
+#include "platform/talwick_error.h"
 #include "report/band_view.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -62,8 +62,6 @@ TfrBand::TfrBand(TfrGlobals& engine, TfrBandKind kind, TfrPage& page, TfrBandHos
 {
 }
 
-TfrBand::TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host) : TfrBand(Engine(), kind, page, host) {}
-
 TfrBand::~TfrBand()
 {
     ReleaseDataSets();
@@ -86,7 +84,7 @@ void TfrBand::RunScript(const TfrCodedScript& script)
         return;
     try {
         engine_.SharedInterpreter->RunScript(script);
-    } catch (const std::runtime_error& error) {
+    } catch (const TalwickError& error) {
         ReportExpressionError(engine_, error);
     }
 }
@@ -428,7 +426,7 @@ void TfrBand::EmitObject(TfrView& view)
             if (memo == nullptr || memo->PrintPhase == ppFull)
                 engine_.SharedInterpreter->RunScript(view.Script);
         }
-    } catch (const std::runtime_error& error) {
+    } catch (const TalwickError& error) {
         ReportExpressionError(engine_, error);
     }
 }

@@ -59,8 +59,6 @@ class TfrBand final : public TfrBandFrame, public TfrAggregateBand {
 public:
     // LineNo and LineThroughNo 1, visible, band column 1; its objects, memo, script and totals empty.
     TfrBand(TfrGlobals& engine, TfrBandKind kind, TfrPage& page, TfrBandHost& host);
-    // The same for the current engine.
-    TfrBand(TfrBandKind kind, TfrPage& page, TfrBandHost& host);
     // Lets its datasets go (ReleaseDataSets).
     ~TfrBand() override;
 

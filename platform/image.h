@@ -6,6 +6,7 @@
 // libjpeg), with a limit on the decoded size; metafiles are played onto the canvas when drawn.
 #include "platform/canvas.h"
 #include "platform/metafile.h"
+#include "platform/talwick_error.h"
 
 #include <QImage>
 #include <cstdint>
@@ -20,9 +21,9 @@
 class Stream;
 
 // Raised when bytes cannot be read as the graphic they should be.
-class GraphicError : public std::runtime_error {
+class GraphicError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // The class of a graphic, numbered as picture records store it.

@@ -4,6 +4,7 @@
 // records are checked when it is loaded (each lies within the file, the header is sound) and are
 // played onto a canvas, scaled into a rectangle, when it is drawn (metafile_player.h).
 #include "platform/canvas.h"
+#include "platform/talwick_error.h"
 
 #include <cstdint>
 #include <span>
@@ -13,9 +14,9 @@
 class Stream;
 
 // Raised when bytes do not hold a sound metafile, naming what was wrong and where.
-class MetafileError : public std::runtime_error {
+class MetafileError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 enum class MetafileFormat {

@@ -2,6 +2,8 @@
 // Seekable byte streams over memory and files. Every multi-byte value is little-endian. A read that the
 // stream cannot satisfy raises StreamError naming the offset and what was expected; nothing is ever
 // read past the end.
+#include "platform/talwick_error.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +15,9 @@
 #include <string>
 #include <vector>
 
-class StreamError : public std::runtime_error {
+class StreamError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 class Stream {

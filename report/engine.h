@@ -39,8 +39,6 @@ class TfrBandFrame;
 class TfrView;
 
 enum TfrRenderMode : std::uint8_t { rmDesign = 0, rmPrint = 1 };
-// Defined with the viewer's services (report/viewer_services.h).
-enum TfrPreviewFit : std::uint8_t;
 
 constexpr int kBandKindCount = 23;
 
@@ -132,9 +130,6 @@ public:
     std::unique_ptr<TfrAddInRegistry> AddInRegistry;
     // Created by the first text request, freed first at shut-down.
     std::unique_ptr<TfrLocale> LocaleObject;
-    // The zoom and fit mode shared by all preview windows and panes.
-    double SharedZoom = 1.0;
-    TfrPreviewFit SharedFit{};
     // The live picture objects by the handle that "PICTURE" gives scripts, so that a stale or made-up
     // number is recognised and ignored.
     std::unordered_map<std::int32_t, TfrPictureView*> LivePictures;

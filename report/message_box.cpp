@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-void ShowErrorBox(const std::string& text, const std::string& caption)
+void ReportError(const std::string& text, const std::string& caption)
 {
     if (EngineStarted() && Engine().ErrorBoxHandler) {
         Engine().ErrorBoxHandler(text, caption);

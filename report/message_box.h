@@ -5,4 +5,4 @@
 
 // Passes the error to the engine's ErrorBoxHandler; with no engine or no handler (a program without
 // windows) it is written to stderr.
-void ShowErrorBox(const std::string& text, const std::string& caption);
+void ReportError(const std::string& text, const std::string& caption);

@@ -103,7 +103,7 @@ public:
     StringList PaperNames;
     // Bin names; the first stands for the printer's default bin and pairs with BinCodes[0] = -1.
     StringList BinNames;
-    // The installed printers' names, then the virtual printer's.
+    // Every printer the platform lists, followed by the virtual printer as the last entry.
     StringList Printers;
     std::int32_t PrinterIndex = 0;
     std::int32_t VirtualPrinterIndex = 0;

@@ -178,7 +178,7 @@ bool TfrReport::SwitchPrinter(int oldIndex, int newIndex)
         select(newIndex);
         return true;
     } catch (const TalwickError&) {
-        ShowErrorBox(ResourceText(kPrinterSetupFailedTextId), ResourceText(kErrorCaptionId));
+        ReportError(ResourceText(kPrinterSetupFailedTextId), ResourceText(kErrorCaptionId));
         select(oldIndex);
         return false;
     }

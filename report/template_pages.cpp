@@ -5,6 +5,7 @@
 
 #include "building/data/dictionary.h"
 #include "platform/codepage.h"
+#include "platform/talwick_error.h"
 #include "report/engine.h"
 #include "report/locale.h"
 #include "report/object_draw.h"
@@ -103,7 +104,7 @@ void ReadTemplateObject(TfrGlobals& engine, Stream& stream, TfrPages& pages, std
             StreamUpTo record(stream, hasEndPosition ? end : stream.Size());
             try {
                 view->LoadFromStream(record);
-            } catch (const std::exception&) {
+            } catch (const TalwickError&) {
                 view->AssignProperty("Name", Variant(view->Name));
                 throw;
             }
@@ -117,7 +118,7 @@ void ReadTemplateObject(TfrGlobals& engine, Stream& stream, TfrPages& pages, std
             stream.Seek(end);
     } catch (const TemplateDamage&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const TalwickError&) {
         if (!hasEndPosition)
             return;
         if (!endRead)

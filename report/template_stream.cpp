@@ -6,6 +6,7 @@
 #include "building/data/dictionary.h"
 #include "platform/dataset_components.h"
 #include "platform/format.h"
+#include "platform/talwick_error.h"
 #include "report/design_page.h"
 #include "report/engine.h"
 #include "report/locale.h"
@@ -294,14 +295,14 @@ bool TfrReport::LoadFromStream(Stream& stream)
             DataDictionary->Clear();
         }
         transaction.Commit();
-    } catch (const std::exception& error) {
+    } catch (const TalwickError& error) {
         const std::string detail = error.what();
-        ShowErrorBox(ResourceText(kBadTemplateTextId) + (detail.empty() ? "" : "\n" + detail),
+        ReportError(ResourceText(kBadTemplateTextId) + (detail.empty() ? "" : "\n" + detail),
                      ResourceText(kErrorCaptionId));
         return false;
     }
     if (missingClasses)
-        ShowErrorBox(MissingClassesMessage(engine.ErrorText), ResourceText(kErrorCaptionId));
+        ReportError(MissingClassesMessage(engine.ErrorText), ResourceText(kErrorCaptionId));
     return !refused;
 }
 

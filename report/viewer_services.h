@@ -20,6 +20,13 @@ struct TfrPrintChoice {
 // The zoom mode shared by all preview windows and panes.
 enum TfrPreviewFit : std::uint8_t { pvFixed = 0, pvPageWidth = 1, pvWholePage = 2, pvTwoPages = 3 };
 
+// The zoom (screen pixels per report unit) and fit mode a preview window starts from, and writes its
+// own back to when the user picks a zoom.
+struct TfrPreviewView {
+    double Zoom = 1.0;
+    TfrPreviewFit Fit = pvFixed;
+};
+
 // A preview pane as the report sees it. The report lends it the prepared pages while connected; each
 // side tells the other when it goes, so that neither is left pointing at freed memory.
 class TfrPreviewPane {
@@ -68,4 +75,7 @@ public:
     virtual bool AskTemplatePassword(std::string& typed) { return false; }
     // The line of the progress window that a report script writes (its PROGRESS variable).
     virtual void ShowScriptProgress(const std::string& text) {}
+
+    // The view all preview windows and panes of the engine share.
+    TfrPreviewView SharedView;
 };

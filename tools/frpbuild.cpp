@@ -13,6 +13,7 @@
 #include "platform/dataset_components.h"
 #include "platform/dataset_sqlite.h"
 #include "platform/stream.h"
+#include "platform/talwick_error.h"
 #include "report/band_frame.h"
 #include "report/band_view.h"
 #include "report/design_page.h"
@@ -45,16 +46,16 @@ struct CommandLine {
     std::vector<NamedText> Datasets;
 };
 
-class UsageError : public std::runtime_error {
+class UsageError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // An error whose text is ready for the terminal (UTF-8); the engine's own texts are in the program
 // code page.
-class ToolError : public std::runtime_error {
+class ToolError : public TalwickError {
 public:
-    using std::runtime_error::runtime_error;
+    using TalwickError::TalwickError;
 };
 
 // Text of the program code page for the terminal: decoded once, its lines (which the report's texts

@@ -376,9 +376,9 @@ void TfrPreviewForm::ConfigureToolbar()
     addPageItem_->setVisible(false);
     removePageItem_->setVisible(false);
     switch (Report->InitialZoom) {
-    case pzPageWidth: Engine().SharedFit = pvPageWidth; break;
-    case pzOnePage: Engine().SharedFit = pvWholePage; break;
-    case pzTwoPages: Engine().SharedFit = pvTwoPages; break;
+    case pzPageWidth: SharedView().Fit = pvPageWidth; break;
+    case pzOnePage: SharedView().Fit = pvWholePage; break;
+    case pzTwoPages: SharedView().Fit = pvTwoPages; break;
     case pzDefault: break;
     }
     ApplyGrayedButtons(Report->GrayedButtons);
@@ -410,10 +410,16 @@ void TfrPreviewForm::CheckZoomItem()
         item->setChecked(true);
 }
 
+TfrPreviewView& TfrPreviewForm::SharedView()
+{
+    TfrViewerServices* services = Engine().ViewerServices.get();
+    return services ? services->SharedView : ownView_;
+}
+
 void TfrPreviewForm::Init(bool resetPosition)
 {
-    Zoom = Engine().SharedZoom;
-    Fit = Engine().SharedFit;
+    Zoom = SharedView().Zoom;
+    Fit = SharedView().Fit;
     CheckZoomItem();
     if (resetPosition) {
         CurrentPage = 1;
@@ -661,8 +667,8 @@ void TfrPreviewForm::N3Click(QAction* item)
     item->setChecked(true);
     horizontalScrollBar_->setValue(0);
     FormResize();
-    Engine().SharedZoom = Zoom;
-    Engine().SharedFit = Fit;
+    SharedView().Zoom = Zoom;
+    SharedView().Fit = Fit;
     PBox->update();
 }
 

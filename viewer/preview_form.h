@@ -32,8 +32,8 @@ class TfrTBButton;
 class TfrTBSeparator;
 
 // The zoom (screen pixels per report unit) and fit mode shared by all preview windows and panes live
-// in the engine (SharedZoom, SharedFit): a window starts from them and writes its own back when the
-// user picks a zoom.
+// with the engine's viewer services (TfrViewerServices::SharedView): a window starts from them and
+// writes its own back when the user picks a zoom. With no services installed a window keeps its own.
 
 class TfrPreviewForm : public QDialog {
     Q_OBJECT
@@ -180,6 +180,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The engine's shared view, or this window's own when the engine has no viewer services.
+    TfrPreviewView& SharedView();
+    TfrPreviewView ownView_;
     TfrPBox* PBox = nullptr;
     QScrollBar* VScrollBar = nullptr;
 

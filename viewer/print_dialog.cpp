@@ -102,10 +102,10 @@ TfrPrintForm::TfrPrintForm(QWidget* parent)
     okButton_ = new QPushButton(this);
     okButton_->setGeometry(326, 196, 75, 25);
     okButton_->setDefault(true);
-    Button2 = new QPushButton(this);
-    Button2->setGeometry(406, 196, 75, 25);
+    cancelButton_ = new QPushButton(this);
+    cancelButton_->setGeometry(406, 196, 75, 25);
     connect(okButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { done(kCancelResult); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { done(kCancelResult); });
 
     NameControls();
     FormCreate();
@@ -117,12 +117,12 @@ void TfrPrintForm::NameControls()
     const std::pair<QObject*, const char*> names[] = {
         {printerGroup_, "GroupBox1"},  {printerLabel_, "Label4"},      {printerImage_, "Image1"},
         {printerBox_, "CB1"},          {propertiesButton_, "PropButton"}, {pagesGroup_, "GroupBox2"},
-        {allPagesButton_, "RB1"},      {RB2, "RB2"},                   {pageListButton_, "RB3"},
+        {allPagesButton_, "RB1"},      {currentPageButton_, "RB2"},    {pageListButton_, "RB3"},
         {pageListEdit_, "E2"},         {pageListHint_, "Label2"},      {copiesGroup_, "GroupBox3"},
         {copiesLabel_, "Label1"},      {copiesEdit_, "E1"},            {copiesStepPanel_, "Panel1"},
         {copiesUpButton_, "frSpeedButton1"}, {copiesDownButton_, "frSpeedButton2"}, {collateBox_, "CollateCB"},
         {collateLabel_, "Label3"},     {collatePicture_, "PB1"},       {pageSetLabel_, "Label5"},
-        {pageSetBox_, "CB2"},          {okButton_, "Button1"},         {Button2, "Button2"},
+        {pageSetBox_, "CB2"},          {okButton_, "Button1"},         {cancelButton_, "Button2"},
     };
     for (const auto& [control, name] : names)
         control->setObjectName(QLatin1String(name));
@@ -157,8 +157,8 @@ void TfrPrintForm::CreatePagesGroup()
     allPagesButton_ = new QRadioButton(pagesGroup_);
     allPagesButton_->move(8, 20);
     allPagesButton_->setChecked(true);
-    RB2 = new QRadioButton(pagesGroup_);
-    RB2->move(8, 40);
+    currentPageButton_ = new QRadioButton(pagesGroup_);
+    currentPageButton_->move(8, 40);
     pageListButton_ = new QRadioButton(pagesGroup_);
     pageListButton_->move(8, 60);
     pageListEdit_ = new QLineEdit(pagesGroup_);
@@ -231,7 +231,7 @@ void TfrPrintForm::LoadCaptions()
     copiesGroup_->setTitle(Text(53043));
     pagesGroup_->setTitle(Text(53044));
     allPagesButton_->setText(Text(53045));
-    RB2->setText(Text(53046));
+    currentPageButton_->setText(Text(53046));
     pageListButton_->setText(Text(53047));
     pageListHint_->setText(Text(53048));
     printerLabel_->setText(Text(53049));
@@ -239,10 +239,11 @@ void TfrPrintForm::LoadCaptions()
     collateLabel_->setText(Text(53051));
     pageSetLabel_->setText(Text(53052));
     okButton_->setText(Text(55000));
-    Button2->setText(Text(55001));
+    cancelButton_->setText(Text(55001));
     pageSetBox_->clear();
     pageSetBox_->addItems({Text(53053), Text(53054), Text(53055)});
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{allPagesButton_, RB2, pageListButton_})
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{allPagesButton_, currentPageButton_, pageListButton_})
         button->adjustSize();
     for (QLabel* label : {copiesLabel_, printerLabel_, pageSetLabel_})
         label->adjustSize();
@@ -258,13 +259,13 @@ void TfrPrintForm::SetPages(std::int32_t pageCount, std::int32_t currentPage)
 {
     pageCount_ = pageCount;
     currentPage_ = currentPage;
-    RB2->setEnabled(currentPage != 0);
+    currentPageButton_->setEnabled(currentPage != 0);
 }
 
 TfrPrintChoice TfrPrintForm::Choice() const
 {
     TfrPrintChoice choice;
-    if (RB2->isChecked())
+    if (currentPageButton_->isChecked())
         choice.PageList = std::to_string(currentPage_);
     else if (pageListButton_->isChecked())
         choice.PageList = ToProgramText(pageListEdit_->text());

@@ -53,12 +53,6 @@ public:
     // A result other than OK selects the printer that was current when the dialog was created.
     void done(int result) override;
 
-    // The Current choice and Cancel, public while tests/report/print_job.cpp reaches them by these
-    // names; the other controls are private and carry the form's names as object names (CB1, RB1, E1,
-    // CollateCB, Button1...), by which tests find them.
-    QRadioButton* RB2 = nullptr;
-    QPushButton* Button2 = nullptr;
-
     std::int32_t SavedPrinterIndex = 0;
 
 protected:
@@ -75,7 +69,8 @@ private:
     // Raises the user's message when the page list does not parse or the choice selects no page.
     void CheckPages();
 
-    // The form's names as the controls' object names.
+    // The form's names as the controls' object names (CB1, RB1, RB2, E1, CollateCB, Button1,
+    // Button2...), by which tests find them.
     void NameControls();
 
     QGroupBox* printerGroup_ = nullptr;
@@ -85,6 +80,7 @@ private:
     QPushButton* propertiesButton_ = nullptr;
     QGroupBox* pagesGroup_ = nullptr;
     QRadioButton* allPagesButton_ = nullptr;
+    QRadioButton* currentPageButton_ = nullptr;
     QRadioButton* pageListButton_ = nullptr;
     QLineEdit* pageListEdit_ = nullptr;
     QLabel* pageListHint_ = nullptr;
@@ -102,6 +98,7 @@ private:
     QLabel* pageSetLabel_ = nullptr;
     QComboBox* pageSetBox_ = nullptr;
     QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
     std::int32_t pageCount_ = 0;
     std::int32_t currentPage_ = 0;

@@ -40,27 +40,30 @@ TfrProgressForm::TfrProgressForm(QWidget* parent)
     formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     formFont.setPixelSize(11);
     setFont(formFont);
-    Label1 = CentredLabel(this, 26);
-    Label1->setText(QStringLiteral("1"));
-    Label2 = CentredLabel(this, 42);
-    Button1 = new QPushButton(this);
-    Button1->setGeometry(100, 68, 75, 25);
-    Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    progressLabel_ = CentredLabel(this, 26);
+    progressLabel_->setText(QStringLiteral("1"));
+    scriptLabel_ = CentredLabel(this, 42);
+    cancelButton_ = new QPushButton(this);
+    cancelButton_->setGeometry(100, 68, 75, 25);
+    cancelButton_->setAutoDefault(false);
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    progressLabel_->setObjectName(QStringLiteral("Label1"));
+    scriptLabel_->setObjectName(QStringLiteral("Label2"));
+    cancelButton_->setObjectName(QStringLiteral("Button1"));
 }
 
 TfrProgressForm::~TfrProgressForm() = default;
 
 void TfrProgressForm::LoadCaptions()
 {
-    Button1->setText(FromProgramText(ResourceText(kCancelTextId)));
+    cancelButton_->setText(FromProgramText(ResourceText(kCancelTextId)));
 }
 
 int TfrProgressForm::RunJob(TfrReport* report)
 {
     LoadCaptions();
     JobReport = report;
-    Label2->clear();
+    scriptLabel_->clear();
     cancelled_ = false;
     QCoreApplication::postEvent(this, new QEvent(kStartJobEvent));
     return exec();
@@ -96,12 +99,12 @@ void TfrProgressForm::reject()
 
 void TfrProgressForm::SetProgressText(const std::string& text)
 {
-    Label1->setText(FromProgramText(text));
+    progressLabel_->setText(FromProgramText(text));
 }
 
 void TfrProgressForm::SetScriptText(const std::string& text)
 {
-    Label2->setText(FromProgramText(text));
+    scriptLabel_->setText(FromProgramText(text));
 }
 
 TfrProgressForm& ProgressWindow()

@@ -26,7 +26,7 @@ public:
     // Cancel: the job's report is asked to stop. While the job runs the window stays until the job
     // returns; with no job running it closes with result 2.
     void Button1Click();
-    // Label1's text (program code page), as the report's progress routine writes it.
+    // The first line's text (program code page), as the report's progress routine writes it.
     void SetProgressText(const std::string& text);
     // The second line, which report scripts write.
     void SetScriptText(const std::string& text);
@@ -35,14 +35,15 @@ public:
 
     TfrReport* JobReport = nullptr;
     std::string ProgressPrefix;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* Button1 = nullptr;
 
 protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // Object names Label1, Label2 and Button1, by which tests find them.
+    QLabel* progressLabel_ = nullptr;
+    QLabel* scriptLabel_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     bool jobRunning_ = false;
     bool cancelled_ = false;
 };

@@ -3,7 +3,6 @@
 // checked for the sound result.
 #include "page_fixture.h"
 
-#include "barcode/barcode_registration.h"
 #include "barcode/barcode_view.h"
 #include "fuzz/render_road.h"
 #include "platform/recording_canvas.h"
@@ -12,6 +11,7 @@
 #include "report/picture.h"
 #include "report/report.h"
 #include "report/subreport.h"
+#include "start/start.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +90,6 @@ std::vector<std::uint8_t> TestFile(const char* name)
 
 class FuzzFindings : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterBarcodeObject(); }
-
     // The road at the smallest, a usual and the largest zoom; every page reaches the printer.
     void Replay(const std::vector<std::uint8_t>& file, int pages = 1)
     {
@@ -103,7 +101,7 @@ protected:
 
     // The printer the road prints on, so that pages have its device geometry here too.
     RecordingPrinterDevice* printer = nullptr;
-    TfrGlobals engine{render_road::RecordingPrinterSystem(printer)};
+    StartedEngine engine{{.Printers = render_road::RecordingPrinterSystem(printer), .BuildingEngine = false}};
 };
 
 } // namespace

@@ -6,9 +6,10 @@
 #include "platform/printer_recording.h"
 #include "report/design_page.h"
 #include "report/engine.h"
+#include "start/start.h"
+#include "tests/viewer/named_part.h"
 #include "viewer/print_dialog.h"
 #include "viewer/progress.h"
-#include "viewer/viewer_services.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <regex>
+
+using preview_fixture::Named;
 
 namespace {
 
@@ -49,7 +52,6 @@ class PrintJob : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallViewerServices(engine);
         report.ShowProgress = false;
         report.Title = "Job";
         // The page reached goes into the device's log, so that the log says which page each sheet holds.
@@ -98,7 +100,8 @@ protected:
     }
 
     RecordingPrinterDevice* device = nullptr;
-    TfrGlobals engine{RecordingSystem(device)};
+    StartedEngine engine{{.Printers = RecordingSystem(device), .ViewerServices = true, .BuildingEngine = false,
+                          .Barcode = false}};
     TfrReport report;
     int cancelAfter = 0;
 };
@@ -254,7 +257,7 @@ TEST_F(PrintJob, InTheProgressWindowCancelStopsTheJobAndErrorsCloseTheWindow)
     QTimer cancel;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         if (report.ProgressText.ends_with("  2"))
-            window.Button1->click();
+            Named<QPushButton>(&window, "Button1")->click();
     });
     cancel.start(0);
     StartPrinting(report, "", 1, true, parAll);
@@ -264,7 +267,7 @@ TEST_F(PrintJob, InTheProgressWindowCancelStopsTheJobAndErrorsCloseTheWindow)
     EXPECT_EQ(device->Log.back(), "abort");
     EXPECT_EQ(std::count(device->Log.begin(), device->Log.end(), "page"), 1);
     EXPECT_EQ(window.windowTitle().toStdString(), "Подготовка отчета - Job");
-    EXPECT_EQ(window.Label1->text().toStdString(), "Печатается страница:  2");
+    EXPECT_EQ(Named<QLabel>(&window, "Label1")->text().toStdString(), "Печатается страница:  2");
 
     report.PreparedPages->Items(2).ObjectStream = TruncatedObjectStream();
     device->Log.clear();
@@ -289,8 +292,8 @@ TEST_F(PrintJob, PrintWithDialogTakesTheReportsDefaults)
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TfrPrintForm*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        currentPageOffered = dialog->RB2->isEnabled();
-        dialog->Button2->click();
+        currentPageOffered = Named<QRadioButton>(dialog, "RB2")->isEnabled();
+        Named<QPushButton>(dialog, "Button2")->click();
     });
     report.PrintWithDialog();
     EXPECT_FALSE(currentPageOffered);

@@ -5,7 +5,6 @@
 // kept in the form resource.
 #include "objects_bytes.h"
 
-#include "barcode/barcode_registration.h"
 #include "barcode/barcode_view.h"
 #include "building/data/dictionary.h"
 #include "report/band_view.h"
@@ -19,6 +18,7 @@
 #include "report/subreport.h"
 #include "report/template_stream.h"
 #include "report/viewer_services.h"
+#include "start/start.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,7 +30,7 @@
 
 namespace {
 
-// Writes more than it reads back: its record ends before the end position stored for it.
+// Saves a padding after the common part and does not read it back, so loading stops short of the stored end.
 class PaddedView : public TfrView {
 public:
     std::string ClassName() const override { return "TfrPaddedTestView"; }
@@ -150,7 +150,6 @@ protected:
         engine.ErrorBoxHandler = [this](const std::string& text, const std::string& caption) {
             boxes.push_back({text, caption});
         };
-        RegisterBarcodeObject();
         RegisterAddInObject(&kPaddedClass, std::nullopt, "");
         RegisterAddInObject(&kFailingClass, std::nullopt, "");
     }
@@ -204,7 +203,7 @@ protected:
         EXPECT_EQ(report.ReportName, "Old");
     }
 
-    TfrGlobals engine;
+    StartedEngine engine{{.Printers = nullptr, .BuildingEngine = false}};
     std::vector<ErrorBox> boxes;
 
 private:

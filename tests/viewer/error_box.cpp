@@ -46,7 +46,7 @@ TEST(ErrorBox, TheReportLayersErrorShowsInTheViewersBox)
     InstallViewerServices(engine);
     ShownBox box;
     CloseNextBox(box);
-    ShowErrorBox(kText, kCaption);
+    ReportError(kText, kCaption);
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.caption, QStringLiteral("Внимание"));
     EXPECT_EQ(box.text, QStringLiteral("Ошибка в шаблоне"));
@@ -68,7 +68,7 @@ TEST(ErrorBox, AReplacedHandlerTakesTheErrorsOfBothLayers)
     engine.ErrorBoxHandler = [&boxes](const std::string& text, const std::string& caption) {
         boxes.emplace_back(text, caption);
     };
-    ShowErrorBox(kText, kCaption);
+    ReportError(kText, kCaption);
     ShowErrorBox(QStringLiteral("Ошибка в шаблоне"));
     Guarded([] { throw std::runtime_error("Ошибка в шаблоне"); });
     const std::string title = ToProgramText(QApplication::applicationName());
@@ -81,6 +81,6 @@ TEST(ErrorBox, WithoutAHandlerTheReportLayerWritesToStderr)
 {
     TfrGlobals engine;
     testing::internal::CaptureStderr();
-    ShowErrorBox(kText, kCaption);
+    ReportError(kText, kCaption);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Внимание: Ошибка в шаблоне\n");
 }

@@ -65,8 +65,6 @@ protected:
         const std::vector<QSize> sizes(kPages, QSize(200, 300));
         preview_fixture::Load(*report.PreparedPages, preview_fixture::PreparedFile(sizes));
         preview_fixture::SetPageSizes(*report.PreparedPages, sizes);
-        Engine().SharedZoom = 1.0;
-        Engine().SharedFit = pvFixed;
         form = std::make_unique<TfrPreviewForm>();
         form->setWindowState(Qt::WindowNoState);
         form->resize(700 + 16, 500 + 33 + 18);

@@ -70,8 +70,6 @@ class PreviewCommands : public ::testing::Test {
 protected:
     PreviewCommands()
     {
-        engine.SharedZoom = 1.0;
-        engine.SharedFit = pvFixed;
         report.ShowProgress = false;
     }
 

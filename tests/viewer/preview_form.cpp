@@ -8,6 +8,7 @@
 #include "tests/viewer/preview_fixture.h"
 #include "viewer/pbox.h"
 #include "viewer/toolbar.h"
+#include "viewer/viewer_services.h"
 #include "viewer/window_placement.h"
 
 #include <QApplication>
@@ -29,17 +30,19 @@ class PreviewFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Engine().SharedZoom = 1.0;
-        Engine().SharedFit = pvFixed;
+        // The viewer's services hold the zoom and fit mode the windows share.
+        engine.ViewerServices = std::make_unique<ViewerServices>();
+        Shared() = {1.0, pvFixed};
     }
+
+    TfrPreviewView& Shared() { return engine.ViewerServices->SharedView; }
 
     // Shows pages of the given sizes (report units) on a page canvas of the given size.
     void Open(const std::vector<QSize>& sizes, QSize canvas, TfrPreviewFit fit = pvFixed, double zoom = 1.0)
     {
         preview_fixture::Load(*report.PreparedPages, PreparedFile(std::vector<QSize>(sizes.size(), QSize(2100, 2970))));
         preview_fixture::SetPageSizes(*report.PreparedPages, sizes);
-        Engine().SharedZoom = zoom;
-        Engine().SharedFit = fit;
+        Shared() = {zoom, fit};
         form = std::make_unique<TfrPreviewForm>();
         form->setWindowState(Qt::WindowNoState);
         // The toolbar takes 33 pixels, the bottom strip 18 and the right strip 16.
@@ -286,12 +289,12 @@ TEST_F(PreviewFormTest, RightClickOpensTheZoomMenuAndAPickedZoomIsShared)
     EXPECT_DOUBLE_EQ(form->Zoom, 0.5);
     EXPECT_TRUE(ZoomItem(*form, "N501")->isChecked());
     EXPECT_EQ(Page(0).ScreenRect, (TRect{10, 10, 160, 210}));
-    EXPECT_DOUBLE_EQ(Engine().SharedZoom, 0.5);
+    EXPECT_DOUBLE_EQ(Shared().Zoom, 0.5);
 
     ZoomItem(*form, "N1")->trigger();
     EXPECT_EQ(form->Fit, pvPageWidth);
     EXPECT_DOUBLE_EQ(form->Zoom, 2.0);
-    EXPECT_EQ(Engine().SharedFit, pvPageWidth);
+    EXPECT_EQ(Shared().Fit, pvPageWidth);
 
     // The next window starts from the zoom picked here.
     TfrReport second;
@@ -314,7 +317,7 @@ TEST_F(PreviewFormTest, InitialZoomOfTheReportSetsTheSharedFit)
     for (const auto& row : rows) {
         report.InitialZoom = row.initial;
         window.ConfigureToolbar();
-        EXPECT_EQ(Engine().SharedFit, row.fit) << int(row.initial);
+        EXPECT_EQ(Shared().Fit, row.fit) << int(row.initial);
     }
 }
 

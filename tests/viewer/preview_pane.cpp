@@ -40,8 +40,7 @@ protected:
     explicit PreviewPaneTest(std::unique_ptr<PrinterSystem> printers = nullptr)
         : engine(std::move(printers)), viewer(InstallScriptedViewer(engine))
     {
-        engine.SharedZoom = 1.0;
-        engine.SharedFit = pvFixed;
+        engine.ViewerServices->SharedView = {1.0, pvFixed};
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         label = new QLabel(QStringLiteral("above"), &window);
@@ -295,7 +294,7 @@ TEST_F(PreviewPanePrintTest, TheReportPrintsItsOwnPagesAndThePaneTakesThemBack)
         EXPECT_EQ(pane->CurrentPage(), 2);
         EXPECT_DOUBLE_EQ(Hosted().Zoom, 0.5);
         EXPECT_EQ(Hosted().VerticalScrollBar()->value(), pages->Items(1).ScreenRect.Top - 10);
-        engine.SharedZoom = 1.0;
+        engine.ViewerServices->SharedView.Zoom = 1.0;
     }
 }
 

@@ -85,14 +85,14 @@ TEST_F(PrintDialog, CaptionsAndTheInstalledPrinters)
         {Named<QGroupBox>(&dialog, "GroupBox3")->title(), "Копии"},
         {Named<QGroupBox>(&dialog, "GroupBox2")->title(), "Страницы"},
         {Named<QRadioButton>(&dialog, "RB1")->text(), "&Все"},
-        {dialog.RB2->text(), "&Текущая"},
+        {Named<QRadioButton>(&dialog, "RB2")->text(), "&Текущая"},
         {Named<QRadioButton>(&dialog, "RB3")->text(), "&Номера:"},
         {Named<QLabel>(&dialog, "Label4")->text(), "&Имя:"},
         {Named<QLabel>(&dialog, "Label1")->text(), "Число &копий:"},
         {Named<QLabel>(&dialog, "Label3")->text(), "&Разобрать по копиям"},
         {Named<QLabel>(&dialog, "Label5")->text(), "Вывести на &печать:"},
         {Named<QPushButton>(&dialog, "Button1")->text(), "ОК"},
-        {dialog.Button2->text(), "Отмена"},
+        {Named<QPushButton>(&dialog, "Button2")->text(), "Отмена"},
         {Named<QComboBox>(&dialog, "CB2")->itemText(0), "Все страницы диапазона"},
         {Named<QComboBox>(&dialog, "CB2")->itemText(1), "Нечетные страницы"},
         {Named<QComboBox>(&dialog, "CB2")->itemText(2), "Четные страницы"},
@@ -181,7 +181,7 @@ TEST_F(PrintDialog, CancelGivesBackThePrinterAndOkKeepsTheChosenOne)
         std::int32_t printerAfter;
     } rows[] = {
         {"OK", [](TfrPrintForm& d) { Named<QPushButton>(&d, "Button1")->click(); }, TfrPrintForm::kOkResult, 1},
-        {"Cancel", [](TfrPrintForm& d) { d.Button2->click(); }, TfrPrintForm::kCancelResult, 0},
+        {"Cancel", [](TfrPrintForm& d) { Named<QPushButton>(&d, "Button2")->click(); }, TfrPrintForm::kCancelResult, 0},
         {"Esc", [](TfrPrintForm& d) { QTest::keyClick(&d, Qt::Key_Escape); }, 0, 0},
     };
     for (const auto& row : rows) {
@@ -219,7 +219,7 @@ TEST_F(PrintDialog, PagesPageSetAndCollateAsChosen)
     TfrPrintChoice choice = dialog.Choice();
     EXPECT_EQ(choice.PageList, "1,3,5-12");
     EXPECT_EQ(choice.PageSet, parEven);
-    dialog.RB2->click();
+    Named<QRadioButton>(&dialog, "RB2")->click();
     EXPECT_EQ(dialog.Choice().PageList, "4");
     Named<QRadioButton>(&dialog, "RB1")->click();
     EXPECT_EQ(dialog.Choice().PageList, "");
@@ -331,6 +331,6 @@ TEST(PrintDialogOnCups, AFileNamingTheVirtualPrinterShowsThePlatformsCurrentPrin
     EXPECT_EQ(Named<QComboBox>(&dialog, "CB1")->currentText(), QStringLiteral("TalwickPDF"))
         << "the queue the start-up script makes default";
     // Cancelled, the dialog leaves the report on the printer it had.
-    dialog.Button2->click();
+    Named<QPushButton>(&dialog, "Button2")->click();
     EXPECT_TRUE(printer.IsVirtualPrinter());
 }

@@ -11,6 +11,7 @@
 #include "platform/printer_device.h"
 #include "report/engine.h"
 #include "report/report.h"
+#include "tests/viewer/named_part.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+using preview_fixture::Named;
 
 namespace {
 
@@ -60,13 +63,13 @@ protected:
 
 TEST_F(ProgressJob, RunsOnScreenAndReturnsTheJobsResult)
 {
-    window.Label2->setText(QStringLiteral("left from before"));
+    Named<QLabel>(&window, "Label2")->setText(QStringLiteral("left from before"));
     Job(3, 1, true);
     EXPECT_EQ(window.RunJob(&report), 1);
     EXPECT_TRUE(shownAtStart);
     EXPECT_EQ(pagesDone, 3);
-    EXPECT_TRUE(window.Label2->text().isEmpty());
-    EXPECT_EQ(window.Button1->text().toStdString(), "Отмена");
+    EXPECT_TRUE(Named<QLabel>(&window, "Label2")->text().isEmpty());
+    EXPECT_EQ(Named<QPushButton>(&window, "Button1")->text().toStdString(), "Отмена");
     EXPECT_FALSE(window.isVisible());
 
     // The same window serves the next job.
@@ -83,9 +86,11 @@ TEST_F(ProgressJob, CancelAndEscStopTheJobWhoseResultStillCounts)
         bool jobFinishes;
         int result;
     } rows[] = {
-        {"button, printing sets OK", [](TfrProgressForm& form) { form.Button1->click(); }, true, 1},
+        {"button, printing sets OK", [](TfrProgressForm& form) { Named<QPushButton>(&form, "Button1")->click(); },
+         true, 1},
         {"Esc, printing sets OK", [](TfrProgressForm& form) { QTest::keyClick(&form, Qt::Key_Escape); }, true, 1},
-        {"button, a job that sets nothing", [](TfrProgressForm& form) { form.Button1->click(); }, false, 2},
+        {"button, a job that sets nothing",
+         [](TfrProgressForm& form) { Named<QPushButton>(&form, "Button1")->click(); }, false, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
@@ -108,7 +113,7 @@ TEST_F(ProgressJob, AFailedJobLeavesTheWindowUntilCancel)
     window.JobProc = [](TfrProgressForm*) { throw PrinterError("jammed"); };
     QTimer::singleShot(50, &window, [this] {
         EXPECT_TRUE(window.isVisible());
-        window.Button1->click();
+        Named<QPushButton>(&window, "Button1")->click();
     });
     EXPECT_EQ(window.RunJob(&report), 2);
     EXPECT_TRUE(report.Terminated);
@@ -124,5 +129,5 @@ TEST(ScriptProgress, APROGRESSOfAReportScriptShowsInTheWindowsSecondLine)
     ASSERT_TRUE(errors.empty());
     engine.SharedInterpreter->RunScript(code);
     auto& viewer = dynamic_cast<ViewerServices&>(*engine.ViewerServices);
-    EXPECT_EQ(viewer.ProgressWindow().Label2->text(), QStringLiteral("Step 2"));
+    EXPECT_EQ(Named<QLabel>(&viewer.ProgressWindow(), "Label2")->text(), QStringLiteral("Step 2"));
 }
