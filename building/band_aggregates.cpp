@@ -6,6 +6,7 @@
 #include "building/script/function_splitter.h"
 #include "building/script/interpreter.h"
 #include "platform/codepage.h"
+#include "platform/talwick_error.h"
 #include "report/band_view.h"
 #include "report/design_page.h"
 #include "report/engine.h"
@@ -288,7 +289,7 @@ void RegisterPageAggregates(TfrGlobals& engine, TfrPage& page, TfrBandHost& host
                                 bkGroupFooter, bkReportSummary});
         engine.AggregateSetupBand = host.FirstBand(bkCrossData);
         RegisterFooterKinds(host, {bkCrossFooter});
-    } catch (const std::runtime_error& error) {
+    } catch (const TalwickError& error) {
         ReportExpressionError(engine, error);
     }
 }
