@@ -2,11 +2,15 @@
 
 #include "platform/codepage.h"
 
+#include <QFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -422,19 +426,10 @@ TRect Canvas::MeasureText(std::string_view bytes, const TRect& rect, unsigned fl
 TextRun Canvas::LayoutText(int x, int y, unsigned options, const std::optional<TRect>& rect, std::string_view text,
                            std::span<const int> advances) const
 {
-    TextRun run;
-    run.origin = QPoint(x, y);
+    TextRun run = StartRun(x, y, options, rect);
     run.bytes.assign(text);
     run.text = Decode(text);
-    run.font = state_.font;
-    run.font.height = FontPixelHeight(state_.font, dpiY_);
-    const FontFace& face = CurrentFace();
-    run.face = face_;
-    run.family = face.Family();
-    run.metrics = face.Metrics();
-    run.options = options;
-    if (options & (kEtoClipped | kEtoOpaque))
-        run.rect = rect;
+    const FontFace& face = *run.face;
 
     std::vector<int> widths;
     face.Advances(run.text, widths);
@@ -456,8 +451,266 @@ TextRun Canvas::LayoutText(int x, int y, unsigned options, const std::optional<T
         position += widths[i];
     }
     run.width = Saturated(position);
-    run.bounds = CellBounds(run.origin, run.font.escapement, run.width, run.metrics.height);
-    if ((options & kEtoClipped) && run.rect)
-        run.bounds = Intersected(run.bounds, *run.rect);
+    FinishRun(run);
     return run;
+}
+
+TextRun Canvas::StartRun(int x, int y, unsigned options, const std::optional<TRect>& rect) const
+{
+    TextRun run;
+    run.origin = QPoint(x, y);
+    run.font = state_.font;
+    run.font.height = FontPixelHeight(state_.font, dpiY_);
+    const FontFace& face = CurrentFace();
+    run.face = face_;
+    run.family = face.Family();
+    run.metrics = face.Metrics();
+    run.options = options;
+    if (options & (kEtoClipped | kEtoOpaque))
+        run.rect = rect;
+    return run;
+}
+
+void Canvas::FinishRun(TextRun& run)
+{
+    run.bounds = CellBounds(run.origin, run.font.escapement, run.width, run.metrics.height);
+    if ((run.options & kEtoClipped) && run.rect)
+        run.bounds = Intersected(run.bounds, *run.rect);
+}
+
+
+// Shaped text.
+
+namespace {
+
+// Text longer than this draws a glyph a character: no line of a page shows more, and the layout's
+// cost grows with it.
+constexpr qsizetype kMaxShapedCharacters = 8192;
+
+bool ScriptNeedsShaping(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Arabic:
+    case QChar::Script_Syriac:
+    case QChar::Script_Thaana:
+    case QChar::Script_Nko:
+    case QChar::Script_Mandaic:
+    case QChar::Script_Mongolian:
+    case QChar::Script_Devanagari:
+    case QChar::Script_Bengali:
+    case QChar::Script_Gurmukhi:
+    case QChar::Script_Gujarati:
+    case QChar::Script_Oriya:
+    case QChar::Script_Tamil:
+    case QChar::Script_Telugu:
+    case QChar::Script_Kannada:
+    case QChar::Script_Malayalam:
+    case QChar::Script_Sinhala:
+    case QChar::Script_Tibetan:
+    case QChar::Script_Myanmar:
+    case QChar::Script_Khmer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ClampedPixel(double value)
+{
+    return static_cast<int>(std::clamp(std::round(value), double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
+}
+
+// The characters one glyph or group of glyphs draws: a ligature's letters, a letter and its marks.
+struct Cluster {
+    qsizetype first = 0; // logical, with the following characters up to the next cluster's first
+    qsizetype end = 0;
+    std::vector<int> glyphs; // into the line's glyphs; the first places the cluster
+    double width = 0;        // as the layout advances it
+    double left = 0;         // where it is put
+};
+
+struct LineGlyph {
+    int run = 0; // of the line's runs
+    quint32 index = 0;
+    QPointF position;
+    int cluster = -1;
+};
+
+} // namespace
+
+bool Canvas::NeedsShaping(QStringView text)
+{
+    if (text.size() > kMaxShapedCharacters)
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0590 && ScriptNeedsShaping(c.script()))
+            return true;
+    return false;
+}
+
+ShapedText Canvas::Shape(QStringView text, bool rightToLeft, std::span<const int> advances) const
+{
+    ShapedText shaped;
+    const FontFace& face = CurrentFace();
+    QFont font(face.Family());
+    font.setPixelSize(std::max(1, face.Metrics().emHeight));
+    font.setBold(state_.font.style & fsBold);
+    font.setItalic(state_.font.style & fsItalic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QString string = text.left(kMaxShapedCharacters).toString();
+    QTextLayout layout(string, font);
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    shaped.positions.assign(static_cast<std::size_t>(string.size()), 0);
+    if (!line.isValid() || string.isEmpty())
+        return shaped;
+
+    // Every glyph of the line once; a glyph is known by its font's run, index and place.
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    std::vector<LineGlyph> glyphs;
+    std::map<std::tuple<quint32, double, double>, int> glyphAt;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QList<quint32> indexes = runs[r].glyphIndexes();
+        const QList<QPointF> places = runs[r].positions();
+        for (qsizetype g = 0; g < indexes.size() && g < places.size(); ++g) {
+            glyphAt.emplace(std::make_tuple(indexes[g], places[g].x(), places[g].y()), static_cast<int>(glyphs.size()));
+            glyphs.push_back({static_cast<int>(r), indexes[g], places[g], -1});
+        }
+    }
+    // Qt gives the glyphs of each character (with those of the cluster it shares); characters that
+    // share a glyph share a cluster, and one without glyphs joins the cluster before it.
+    std::vector<Cluster> clusters;
+    for (qsizetype i = 0; i < string.size(); ++i) {
+        std::vector<int> own;
+        int joins = -1;
+        for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 1)) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> places = run.positions();
+            for (qsizetype g = 0; g < indexes.size() && g < places.size(); ++g) {
+                const auto found = glyphAt.find(std::make_tuple(indexes[g], places[g].x(), places[g].y()));
+                if (found == glyphAt.end())
+                    continue;
+                const int cluster = glyphs[static_cast<std::size_t>(found->second)].cluster;
+                if (cluster >= 0)
+                    joins = joins < 0 ? cluster : std::min(joins, cluster);
+                else
+                    own.push_back(found->second);
+            }
+        }
+        if (joins < 0) {
+            // A new cluster, unless the one before has no glyph yet (characters that draw nothing).
+            if (clusters.empty() || (!own.empty() && !clusters.back().glyphs.empty()))
+                clusters.push_back({i, i, {}, 0, 0});
+            joins = static_cast<int>(clusters.size()) - 1;
+        }
+        // Clusters are runs of characters: a glyph shared with an earlier one takes in those between.
+        for (std::size_t later = static_cast<std::size_t>(joins) + 1; later < clusters.size(); ++later)
+            own.insert(own.end(), clusters[later].glyphs.begin(), clusters[later].glyphs.end());
+        clusters.resize(static_cast<std::size_t>(joins) + 1);
+        Cluster& target = clusters.back();
+        for (int g : own) {
+            target.glyphs.push_back(g);
+            glyphs[static_cast<std::size_t>(g)].cluster = joins;
+        }
+        target.end = i + 1;
+    }
+    // A glyph no character named stays with the last cluster.
+    for (std::size_t g = 0; g < glyphs.size(); ++g)
+        if (glyphs[g].cluster < 0) {
+            glyphs[g].cluster = static_cast<int>(clusters.size()) - 1;
+            clusters.back().glyphs.push_back(static_cast<int>(g));
+        }
+
+    // The clusters as they show, from the left; each is as wide as the layout advances it to the next.
+    auto anchor = [&](const Cluster& c) {
+        return c.glyphs.empty() ? 0.0 : glyphs[static_cast<std::size_t>(c.glyphs.front())].position.x();
+    };
+    std::vector<std::size_t> shown(clusters.size());
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        shown[k] = k;
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](std::size_t a, std::size_t b) { return anchor(clusters[a]) < anchor(clusters[b]); });
+    for (std::size_t v = 0; v < shown.size(); ++v) {
+        const double next = v + 1 < shown.size() ? anchor(clusters[shown[v + 1]]) : line.horizontalAdvance();
+        clusters[shown[v]].width = std::max(0.0, next - anchor(clusters[shown[v]]));
+    }
+    std::vector<int> spacing;
+    if (advances.empty()) {
+        spacing.assign(static_cast<std::size_t>(string.size()), 0);
+        ApplyJustification(string, spacing);
+        for (std::size_t i = 0; i < spacing.size(); ++i)
+            if (!ContinuesCharacter(string, i))
+                spacing[i] += state_.characterExtra;
+    }
+    double along = 0;
+    for (std::size_t k : shown) {
+        Cluster& c = clusters[k];
+        double width = 0;
+        bool given = !advances.empty();
+        for (qsizetype i = c.first; i < c.end; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (advances.empty())
+                width += spacing[at];
+            else if (at < advances.size())
+                width += advances[at];
+            else
+                given = false;
+        }
+        c.left = along;
+        along += given ? width : c.width + (advances.empty() ? width : 0);
+        for (qsizetype i = c.first; i < c.end; ++i)
+            shaped.positions[static_cast<std::size_t>(i)] = ClampedPixel(c.left);
+    }
+    shaped.width = ClampedPixel(along);
+
+    // The glyphs moved with their clusters, one run for each stretch in one font.
+    const double baseline = line.ascent();
+    QList<quint32> indexes;
+    QList<QPointF> places;
+    int runOfGlyphs = -1;
+    auto flush = [&] {
+        if (indexes.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(runs[runOfGlyphs].rawFont());
+        run.setRightToLeft(runs[runOfGlyphs].isRightToLeft());
+        run.setGlyphIndexes(indexes);
+        run.setPositions(places);
+        shaped.glyphRuns.push_back(run);
+        indexes.clear();
+        places.clear();
+    };
+    for (std::size_t k : shown) {
+        const Cluster& c = clusters[k];
+        const double shift = c.left - anchor(c);
+        for (int g : c.glyphs) {
+            const LineGlyph& glyph = glyphs[static_cast<std::size_t>(g)];
+            if (runOfGlyphs >= 0 && glyph.run != runOfGlyphs && !(runs[glyph.run].rawFont() == runs[runOfGlyphs].rawFont()))
+                flush();
+            runOfGlyphs = glyph.run;
+            indexes.append(glyph.index);
+            places.append(QPointF(glyph.position.x() + shift, glyph.position.y() - baseline));
+        }
+    }
+    flush();
+    return shaped;
+}
+
+void Canvas::ShapedTextOut(int x, int y, unsigned options, const std::optional<TRect>& rect, QStringView text,
+                           std::span<const int> advances)
+{
+    TextRun run = StartRun(x, y, options, rect);
+    run.text = text.left(kMaxShapedCharacters).toString();
+    run.bytes = EncodeFontText(run.text, state_.font.charset, state_.font.name);
+    ShapedText shaped = Shape(run.text, options & kEtoRtlReading, advances);
+    run.positions = std::move(shaped.positions);
+    run.width = shaped.width;
+    run.glyphRuns = std::move(shaped.glyphRuns);
+    FinishRun(run);
+    DoText(run);
 }
