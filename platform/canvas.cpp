@@ -530,12 +530,122 @@ struct Cluster {
     double left = 0;         // where it is put
 };
 
-struct LineGlyph {
-    int run = 0; // of the line's runs
-    quint32 index = 0;
-    QPointF position;
-    int cluster = -1;
+// Every glyph of a laid-out line once, known by its index and place.
+struct LineGlyphs {
+    struct Glyph {
+        int run = 0; // of the line's runs
+        quint32 index = 0;
+        QPointF position;
+        int cluster = -1;
+    };
+
+    explicit LineGlyphs(const QList<QGlyphRun>& lineRuns) : runs(lineRuns)
+    {
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            const QList<quint32> indexes = runs[r].glyphIndexes();
+            const QList<QPointF> places = runs[r].positions();
+            for (qsizetype g = 0; g < indexes.size() && g < places.size(); ++g) {
+                byPlace.emplace(Key(indexes[g], places[g]), static_cast<int>(glyphs.size()));
+                glyphs.push_back({static_cast<int>(r), indexes[g], places[g], -1});
+            }
+        }
+    }
+    static std::tuple<quint32, double, double> Key(quint32 index, QPointF place) { return {index, place.x(), place.y()}; }
+    Glyph& operator[](int g) { return glyphs[static_cast<std::size_t>(g)]; }
+    const Glyph& operator[](int g) const { return glyphs[static_cast<std::size_t>(g)]; }
+
+    QList<QGlyphRun> runs;
+    std::vector<Glyph> glyphs;
+    std::map<std::tuple<quint32, double, double>, int> byPlace;
 };
+
+// Qt gives the glyphs of each character (with those of the cluster it shares): characters that
+// share a glyph share a cluster, and one without glyphs joins the cluster before it. Clusters are
+// runs of characters, so a glyph shared with an earlier one takes in those between.
+std::vector<Cluster> FindClusters(const QTextLayout& layout, qsizetype length, LineGlyphs& line)
+{
+    std::vector<Cluster> clusters;
+    for (qsizetype i = 0; i < length; ++i) {
+        std::vector<int> own;
+        int joins = -1;
+        for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 1)) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> places = run.positions();
+            for (qsizetype g = 0; g < indexes.size() && g < places.size(); ++g) {
+                const auto found = line.byPlace.find(LineGlyphs::Key(indexes[g], places[g]));
+                if (found == line.byPlace.end())
+                    continue;
+                const int cluster = line[found->second].cluster;
+                if (cluster >= 0)
+                    joins = joins < 0 ? cluster : std::min(joins, cluster);
+                else
+                    own.push_back(found->second);
+            }
+        }
+        if (joins < 0) {
+            // A new cluster, unless the one before has no glyph yet (characters that draw nothing).
+            if (clusters.empty() || (!own.empty() && !clusters.back().glyphs.empty()))
+                clusters.push_back({i, i, {}, 0, 0});
+            joins = static_cast<int>(clusters.size()) - 1;
+        }
+        for (std::size_t later = static_cast<std::size_t>(joins) + 1; later < clusters.size(); ++later)
+            own.insert(own.end(), clusters[later].glyphs.begin(), clusters[later].glyphs.end());
+        clusters.resize(static_cast<std::size_t>(joins) + 1);
+        Cluster& target = clusters.back();
+        for (int g : own) {
+            target.glyphs.push_back(g);
+            line[g].cluster = joins;
+        }
+        target.end = i + 1;
+    }
+    // A glyph no character named stays with the last cluster.
+    for (std::size_t g = 0; g < line.glyphs.size(); ++g)
+        if (line.glyphs[g].cluster < 0 && !clusters.empty()) {
+            line.glyphs[g].cluster = static_cast<int>(clusters.size()) - 1;
+            clusters.back().glyphs.push_back(static_cast<int>(g));
+        }
+    return clusters;
+}
+
+// The glyphs moved with their clusters (taken as they show), one run for each stretch in one font;
+// y from the baseline.
+std::vector<QGlyphRun> MovedGlyphs(const std::vector<Cluster>& clusters, std::span<const std::size_t> shown,
+                                   const LineGlyphs& line, double baseline)
+{
+    std::vector<QGlyphRun> moved;
+    QList<quint32> indexes;
+    QList<QPointF> places;
+    int runOfGlyphs = -1;
+    auto flush = [&] {
+        if (indexes.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(line.runs[runOfGlyphs].rawFont());
+        run.setRightToLeft(line.runs[runOfGlyphs].isRightToLeft());
+        run.setGlyphIndexes(indexes);
+        run.setPositions(places);
+        moved.push_back(run);
+        indexes.clear();
+        places.clear();
+    };
+    for (std::size_t k : shown) {
+        const Cluster& c = clusters[k];
+        if (c.glyphs.empty())
+            continue;
+        const double shift = c.left - line[c.glyphs.front()].position.x();
+        for (int g : c.glyphs) {
+            const LineGlyphs::Glyph& glyph = line[g];
+            if (runOfGlyphs >= 0 && glyph.run != runOfGlyphs &&
+                !(line.runs[glyph.run].rawFont() == line.runs[runOfGlyphs].rawFont()))
+                flush();
+            runOfGlyphs = glyph.run;
+            indexes.append(glyph.index);
+            places.append(QPointF(glyph.position.x() + shift, glyph.position.y() - baseline));
+        }
+    }
+    flush();
+    return moved;
+}
 
 } // namespace
 
@@ -569,67 +679,11 @@ ShapedText Canvas::Shape(QStringView text, bool rightToLeft, std::span<const int
     shaped.positions.assign(static_cast<std::size_t>(string.size()), 0);
     if (!line.isValid() || string.isEmpty())
         return shaped;
-
-    // Every glyph of the line once; a glyph is known by its font's run, index and place.
-    const QList<QGlyphRun> runs = line.glyphRuns();
-    std::vector<LineGlyph> glyphs;
-    std::map<std::tuple<quint32, double, double>, int> glyphAt;
-    for (qsizetype r = 0; r < runs.size(); ++r) {
-        const QList<quint32> indexes = runs[r].glyphIndexes();
-        const QList<QPointF> places = runs[r].positions();
-        for (qsizetype g = 0; g < indexes.size() && g < places.size(); ++g) {
-            glyphAt.emplace(std::make_tuple(indexes[g], places[g].x(), places[g].y()), static_cast<int>(glyphs.size()));
-            glyphs.push_back({static_cast<int>(r), indexes[g], places[g], -1});
-        }
-    }
-    // Qt gives the glyphs of each character (with those of the cluster it shares); characters that
-    // share a glyph share a cluster, and one without glyphs joins the cluster before it.
-    std::vector<Cluster> clusters;
-    for (qsizetype i = 0; i < string.size(); ++i) {
-        std::vector<int> own;
-        int joins = -1;
-        for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 1)) {
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> places = run.positions();
-            for (qsizetype g = 0; g < indexes.size() && g < places.size(); ++g) {
-                const auto found = glyphAt.find(std::make_tuple(indexes[g], places[g].x(), places[g].y()));
-                if (found == glyphAt.end())
-                    continue;
-                const int cluster = glyphs[static_cast<std::size_t>(found->second)].cluster;
-                if (cluster >= 0)
-                    joins = joins < 0 ? cluster : std::min(joins, cluster);
-                else
-                    own.push_back(found->second);
-            }
-        }
-        if (joins < 0) {
-            // A new cluster, unless the one before has no glyph yet (characters that draw nothing).
-            if (clusters.empty() || (!own.empty() && !clusters.back().glyphs.empty()))
-                clusters.push_back({i, i, {}, 0, 0});
-            joins = static_cast<int>(clusters.size()) - 1;
-        }
-        // Clusters are runs of characters: a glyph shared with an earlier one takes in those between.
-        for (std::size_t later = static_cast<std::size_t>(joins) + 1; later < clusters.size(); ++later)
-            own.insert(own.end(), clusters[later].glyphs.begin(), clusters[later].glyphs.end());
-        clusters.resize(static_cast<std::size_t>(joins) + 1);
-        Cluster& target = clusters.back();
-        for (int g : own) {
-            target.glyphs.push_back(g);
-            glyphs[static_cast<std::size_t>(g)].cluster = joins;
-        }
-        target.end = i + 1;
-    }
-    // A glyph no character named stays with the last cluster.
-    for (std::size_t g = 0; g < glyphs.size(); ++g)
-        if (glyphs[g].cluster < 0) {
-            glyphs[g].cluster = static_cast<int>(clusters.size()) - 1;
-            clusters.back().glyphs.push_back(static_cast<int>(g));
-        }
+    LineGlyphs glyphs(line.glyphRuns());
+    std::vector<Cluster> clusters = FindClusters(layout, string.size(), glyphs);
 
     // The clusters as they show, from the left; each is as wide as the layout advances it to the next.
-    auto anchor = [&](const Cluster& c) {
-        return c.glyphs.empty() ? 0.0 : glyphs[static_cast<std::size_t>(c.glyphs.front())].position.x();
-    };
+    auto anchor = [&](const Cluster& c) { return c.glyphs.empty() ? 0.0 : glyphs[c.glyphs.front()].position.x(); };
     std::vector<std::size_t> shown(clusters.size());
     for (std::size_t k = 0; k < shown.size(); ++k)
         shown[k] = k;
@@ -639,6 +693,7 @@ ShapedText Canvas::Shape(QStringView text, bool rightToLeft, std::span<const int
         const double next = v + 1 < shown.size() ? anchor(clusters[shown[v + 1]]) : line.horizontalAdvance();
         clusters[shown[v]].width = std::max(0.0, next - anchor(clusters[shown[v]]));
     }
+    // Without advances, the layout's widths with character extra and justification.
     std::vector<int> spacing;
     if (advances.empty()) {
         spacing.assign(static_cast<std::size_t>(string.size()), 0);
@@ -650,54 +705,24 @@ ShapedText Canvas::Shape(QStringView text, bool rightToLeft, std::span<const int
     double along = 0;
     for (std::size_t k : shown) {
         Cluster& c = clusters[k];
-        double width = 0;
-        bool given = !advances.empty();
+        double given = 0;
+        bool allGiven = !advances.empty();
         for (qsizetype i = c.first; i < c.end; ++i) {
             const auto at = static_cast<std::size_t>(i);
             if (advances.empty())
-                width += spacing[at];
+                given += spacing[at];
             else if (at < advances.size())
-                width += advances[at];
+                given += advances[at];
             else
-                given = false;
+                allGiven = false;
         }
         c.left = along;
-        along += given ? width : c.width + (advances.empty() ? width : 0);
+        along += allGiven ? given : c.width + (advances.empty() ? given : 0);
         for (qsizetype i = c.first; i < c.end; ++i)
             shaped.positions[static_cast<std::size_t>(i)] = ClampedPixel(c.left);
     }
     shaped.width = ClampedPixel(along);
-
-    // The glyphs moved with their clusters, one run for each stretch in one font.
-    const double baseline = line.ascent();
-    QList<quint32> indexes;
-    QList<QPointF> places;
-    int runOfGlyphs = -1;
-    auto flush = [&] {
-        if (indexes.isEmpty())
-            return;
-        QGlyphRun run;
-        run.setRawFont(runs[runOfGlyphs].rawFont());
-        run.setRightToLeft(runs[runOfGlyphs].isRightToLeft());
-        run.setGlyphIndexes(indexes);
-        run.setPositions(places);
-        shaped.glyphRuns.push_back(run);
-        indexes.clear();
-        places.clear();
-    };
-    for (std::size_t k : shown) {
-        const Cluster& c = clusters[k];
-        const double shift = c.left - anchor(c);
-        for (int g : c.glyphs) {
-            const LineGlyph& glyph = glyphs[static_cast<std::size_t>(g)];
-            if (runOfGlyphs >= 0 && glyph.run != runOfGlyphs && !(runs[glyph.run].rawFont() == runs[runOfGlyphs].rawFont()))
-                flush();
-            runOfGlyphs = glyph.run;
-            indexes.append(glyph.index);
-            places.append(QPointF(glyph.position.x() + shift, glyph.position.y() - baseline));
-        }
-    }
-    flush();
+    shaped.glyphRuns = MovedGlyphs(clusters, shown, glyphs, line.ascent());
     return shaped;
 }
 
