@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -487,32 +488,42 @@ namespace {
 // cost grows with it.
 constexpr qsizetype kMaxShapedCharacters = 8192;
 
-bool ScriptNeedsShaping(QChar::Script script)
+// The writing system of a script whose letters change form with their neighbours.
+std::optional<QFontDatabase::WritingSystem> ShapedWritingSystem(QChar::Script script)
 {
     switch (script) {
-    case QChar::Script_Arabic:
-    case QChar::Script_Syriac:
-    case QChar::Script_Thaana:
-    case QChar::Script_Nko:
-    case QChar::Script_Mandaic:
-    case QChar::Script_Mongolian:
-    case QChar::Script_Devanagari:
-    case QChar::Script_Bengali:
-    case QChar::Script_Gurmukhi:
-    case QChar::Script_Gujarati:
-    case QChar::Script_Oriya:
-    case QChar::Script_Tamil:
-    case QChar::Script_Telugu:
-    case QChar::Script_Kannada:
-    case QChar::Script_Malayalam:
-    case QChar::Script_Sinhala:
-    case QChar::Script_Tibetan:
-    case QChar::Script_Myanmar:
-    case QChar::Script_Khmer:
-        return true;
-    default:
-        return false;
+    case QChar::Script_Arabic: return QFontDatabase::Arabic;
+    case QChar::Script_Syriac: return QFontDatabase::Syriac;
+    case QChar::Script_Thaana: return QFontDatabase::Thaana;
+    case QChar::Script_Nko: return QFontDatabase::Nko;
+    case QChar::Script_Devanagari: return QFontDatabase::Devanagari;
+    case QChar::Script_Bengali: return QFontDatabase::Bengali;
+    case QChar::Script_Gurmukhi: return QFontDatabase::Gurmukhi;
+    case QChar::Script_Gujarati: return QFontDatabase::Gujarati;
+    case QChar::Script_Oriya: return QFontDatabase::Oriya;
+    case QChar::Script_Tamil: return QFontDatabase::Tamil;
+    case QChar::Script_Telugu: return QFontDatabase::Telugu;
+    case QChar::Script_Kannada: return QFontDatabase::Kannada;
+    case QChar::Script_Malayalam: return QFontDatabase::Malayalam;
+    case QChar::Script_Sinhala: return QFontDatabase::Sinhala;
+    case QChar::Script_Tibetan: return QFontDatabase::Tibetan;
+    case QChar::Script_Myanmar: return QFontDatabase::Myanmar;
+    case QChar::Script_Khmer: return QFontDatabase::Khmer;
+    default: return std::nullopt;
     }
+}
+
+// Whether an installed font writes it: without one the text draws the missing glyph's box either
+// way, and Qt's shaping would only complain of every font it tries.
+bool Installed(QFontDatabase::WritingSystem system)
+{
+    static const std::vector<bool> installed = [] {
+        std::vector<bool> found(QFontDatabase::WritingSystemsCount, false);
+        for (const QFontDatabase::WritingSystem each : QFontDatabase::writingSystems())
+            found[static_cast<std::size_t>(each)] = true;
+        return found;
+    }();
+    return static_cast<std::size_t>(system) < installed.size() && installed[static_cast<std::size_t>(system)];
 }
 
 int ClampedPixel(double value)
@@ -525,7 +536,8 @@ int ClampedPixel(double value)
 struct Cluster {
     qsizetype first = 0; // logical, with the following characters up to the next cluster's first
     qsizetype end = 0;
-    std::vector<int> glyphs; // into the line's glyphs; the first places the cluster
+    std::vector<int> glyphs; // into the line's glyphs
+    double anchor = 0;       // the layout's x of its left edge
     double width = 0;        // as the layout advances it
     double left = 0;         // where it is put
 };
@@ -536,6 +548,7 @@ struct LineGlyphs {
         int run = 0; // of the line's runs
         quint32 index = 0;
         QPointF position;
+        bool advances = true; // moves the pen (a mark placed on its letter does not)
         int cluster = -1;
     };
 
@@ -544,19 +557,73 @@ struct LineGlyphs {
         for (qsizetype r = 0; r < runs.size(); ++r) {
             const QList<quint32> indexes = runs[r].glyphIndexes();
             const QList<QPointF> places = runs[r].positions();
+            const QList<QPointF> moves = runs[r].rawFont().advancesForGlyphIndexes(indexes);
+            runStarts.push_back(static_cast<int>(glyphs.size()));
+            searchFrom.push_back(0);
             for (qsizetype g = 0; g < indexes.size() && g < places.size(); ++g) {
                 byPlace.emplace(Key(indexes[g], places[g]), static_cast<int>(glyphs.size()));
-                glyphs.push_back({static_cast<int>(r), indexes[g], places[g], -1});
+                const bool advances = g >= moves.size() || moves[g].x() != 0;
+                glyphs.push_back({static_cast<int>(r), indexes[g], places[g], advances, -1});
             }
         }
+        runStarts.push_back(static_cast<int>(glyphs.size()));
     }
     static std::tuple<quint32, double, double> Key(quint32 index, QPointF place) { return {index, place.x(), place.y()}; }
     Glyph& operator[](int g) { return glyphs[static_cast<std::size_t>(g)]; }
     const Glyph& operator[](int g) const { return glyphs[static_cast<std::size_t>(g)]; }
 
+    // The line's glyphs that a part of the text's glyph run names. Qt places such a run's glyphs
+    // where the line has them, except in a stretch of several fonts, where the run may stand
+    // shifted: it is then found as the same glyphs at the same distances in a run of its font, the
+    // first from where the last such search in that run matched.
+    std::vector<int> Find(const QGlyphRun& part)
+    {
+        const QList<quint32> indexes = part.glyphIndexes();
+        const QList<QPointF> places = part.positions();
+        const qsizetype count = std::min(indexes.size(), places.size());
+        std::vector<int> found;
+        for (qsizetype g = 0; g < count; ++g) {
+            const auto at = byPlace.find(Key(indexes[g], places[g]));
+            if (at == byPlace.end())
+                break;
+            found.push_back(at->second);
+        }
+        if (static_cast<qsizetype>(found.size()) == count)
+            return found;
+        found.clear();
+        constexpr double kSame = 1e-6;
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            if (!(runs[r].rawFont() == part.rawFont()))
+                continue;
+            const int first = runStarts[static_cast<std::size_t>(r)];
+            const int size = runStarts[static_cast<std::size_t>(r) + 1] - first;
+            // A part follows the one found before it closely: the search looks a short way on.
+            constexpr int kReach = 256;
+            const int from = searchFrom[static_cast<std::size_t>(r)];
+            for (int start = from; start + count <= size && start <= from + kReach; ++start) {
+                const QPointF shift = (*this)[first + start].position - places[0];
+                bool same = true;
+                for (qsizetype g = 0; g < count && same; ++g) {
+                    const Glyph& glyph = (*this)[first + start + static_cast<int>(g)];
+                    const QPointF distance = glyph.position - places[g] - shift;
+                    same = glyph.index == indexes[g] && std::abs(distance.x()) < kSame && std::abs(distance.y()) < kSame;
+                }
+                if (same) {
+                    searchFrom[static_cast<std::size_t>(r)] = start;
+                    for (qsizetype g = 0; g < count; ++g)
+                        found.push_back(first + start + static_cast<int>(g));
+                    return found;
+                }
+            }
+        }
+        return found;
+    }
+
     QList<QGlyphRun> runs;
     std::vector<Glyph> glyphs;
     std::map<std::tuple<quint32, double, double>, int> byPlace;
+    std::vector<int> runStarts;  // of each run in glyphs, and the end
+    std::vector<int> searchFrom; // of each run
 };
 
 // Qt gives the glyphs of each character (with those of the cluster it shares): characters that
@@ -569,17 +636,12 @@ std::vector<Cluster> FindClusters(const QTextLayout& layout, qsizetype length, L
         std::vector<int> own;
         int joins = -1;
         for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 1)) {
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> places = run.positions();
-            for (qsizetype g = 0; g < indexes.size() && g < places.size(); ++g) {
-                const auto found = line.byPlace.find(LineGlyphs::Key(indexes[g], places[g]));
-                if (found == line.byPlace.end())
-                    continue;
-                const int cluster = line[found->second].cluster;
+            for (int g : line.Find(run)) {
+                const int cluster = line[g].cluster;
                 if (cluster >= 0)
                     joins = joins < 0 ? cluster : std::min(joins, cluster);
                 else
-                    own.push_back(found->second);
+                    own.push_back(g);
             }
         }
         if (joins < 0) {
@@ -604,6 +666,18 @@ std::vector<Cluster> FindClusters(const QTextLayout& layout, qsizetype length, L
             line.glyphs[g].cluster = static_cast<int>(clusters.size()) - 1;
             clusters.back().glyphs.push_back(static_cast<int>(g));
         }
+    // A cluster's left edge is that of its leftmost glyph that advances, or of its leftmost glyph.
+    for (Cluster& c : clusters) {
+        std::optional<double> advancing;
+        std::optional<double> any;
+        for (int g : c.glyphs) {
+            const double x = line[g].position.x();
+            any = std::min(any.value_or(x), x);
+            if (line[g].advances)
+                advancing = std::min(advancing.value_or(x), x);
+        }
+        c.anchor = advancing.value_or(any.value_or(0));
+    }
     return clusters;
 }
 
@@ -632,7 +706,7 @@ std::vector<QGlyphRun> MovedGlyphs(const std::vector<Cluster>& clusters, std::sp
         const Cluster& c = clusters[k];
         if (c.glyphs.empty())
             continue;
-        const double shift = c.left - line[c.glyphs.front()].position.x();
+        const double shift = c.left - c.anchor;
         for (int g : c.glyphs) {
             const LineGlyphs::Glyph& glyph = line[g];
             if (runOfGlyphs >= 0 && glyph.run != runOfGlyphs &&
@@ -653,9 +727,13 @@ bool Canvas::NeedsShaping(QStringView text)
 {
     if (text.size() > kMaxShapedCharacters)
         return false;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x0590 && ScriptNeedsShaping(c.script()))
+    for (const QChar c : text) {
+        if (c.unicode() < 0x0590)
+            continue;
+        const std::optional<QFontDatabase::WritingSystem> system = ShapedWritingSystem(c.script());
+        if (system && Installed(*system))
             return true;
+    }
     return false;
 }
 
@@ -683,7 +761,7 @@ ShapedText Canvas::Shape(QStringView text, bool rightToLeft, std::span<const int
     std::vector<Cluster> clusters = FindClusters(layout, string.size(), glyphs);
 
     // The clusters as they show, from the left; each is as wide as the layout advances it to the next.
-    auto anchor = [&](const Cluster& c) { return c.glyphs.empty() ? 0.0 : glyphs[c.glyphs.front()].position.x(); };
+    auto anchor = [](const Cluster& c) { return c.anchor; };
     std::vector<std::size_t> shown(clusters.size());
     for (std::size_t k = 0; k < shown.size(); ++k)
         shown[k] = k;

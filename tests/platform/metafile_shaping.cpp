@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -62,6 +63,9 @@ std::vector<quint32> Indexes(const std::vector<PlacedGlyph>& glyphs)
 std::vector<PlacedGlyph> QtGlyphs(const QString& text, double* width = nullptr)
 {
     QTextLayout layout(text, Dejavu());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
@@ -122,6 +126,9 @@ TEST(MetafileShaping, ArabicDrawsTheGlyphsQtShapesInEitherReadingOrder)
         {"right to left", kSalam, U_ETO_RTLREADING, 3},
         {"no reading order given", kSalam, 0, 3},
         {"lam-alef alone", QString::fromUtf8("\u0644\u0627"), 0, 1},
+        // A virama, which the Arabic font lacks: its glyph, from another font or none, sits in the
+        // word's stretch of text, where Qt places the parts of several fonts apart.
+        {"a mark from another font", QString::fromUtf8("\u0646\u0645\u0633\u094D"), U_ETO_RTLREADING, 4},
     };
     for (const Case& c : cases) {
         RecordingCanvas canvas;
@@ -169,6 +176,8 @@ TEST(MetafileShaping, AdvancesPlaceEachClusterFromTheLeft)
         // Beh with kasra, seen with sukun, meem: each mark in its letter's cluster.
         {"marks go with their letters", QString::fromUtf8("\u0628\u0650\u0633\u0652\u0645"), {20, 0, 30, 0, 25}, {},
          {55, 55, 25, 25, 0}, 75},
+        {"a mark from another font goes with its letter", QString::fromUtf8("\u0646\u0645\u0633\u094D"),
+         {20, 30, 40, 0}, {}, {70, 40, 0, 0}, 90},
     };
     for (const Case& c : cases) {
         RecordingCanvas canvas;
@@ -241,8 +250,10 @@ TEST(MetafileShaping, OnlyScriptsThatChangeTheirLettersAreShaped)
         {"Greek", QString::fromUtf8("\u03B1\u03B2"), false},
         {"Arabic", kSalam, true},
         {"an Arabic word in Latin text", "ab " + kSalam, true},
-        {"Devanagari", QString::fromUtf8("\u0928\u092E\u0938\u094D\u0924\u0947"), true},
-        {"Syriac", QString::fromUtf8("\u0710\u0712"), true},
+        // Scripts no installed font writes draw their boxes unshaped.
+        {"Devanagari", QString::fromUtf8("\u0928\u092E\u0938\u094D\u0924\u0947"),
+         !QFontDatabase::families(QFontDatabase::Devanagari).isEmpty()},
+        {"Syriac", QString::fromUtf8("\u0710\u0712"), !QFontDatabase::families(QFontDatabase::Syriac).isEmpty()},
         {"Arabic longer than a line shows", kSalam.repeated(3000), false},
     };
     for (const Case& c : cases)
