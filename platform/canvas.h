@@ -97,7 +97,7 @@ enum BackgroundMode : int {
 // ExtTextOut options.
 constexpr unsigned kEtoOpaque = 0x2;      // fill the rectangle with the background colour first
 constexpr unsigned kEtoClipped = 0x4;     // clip the text to the rectangle
-constexpr unsigned kEtoRtlReading = 0x80; // right-to-left reading order (kept; single-byte text is unaffected)
+constexpr unsigned kEtoRtlReading = 0x80; // right-to-left reading order (kept; ShapedTextOut lays text out by it)
 
 // MeasureText flags.
 constexpr unsigned kDtWordBreak = 0x10;  // wrap at spaces within the rectangle's width
@@ -290,9 +290,11 @@ public:
     // justification) when advances are missing.
     void ShapedTextOut(int x, int y, unsigned options, const std::optional<TRect>& rect, QStringView text,
                        std::span<const int> advances = {});
+    // The same layout, drawing nothing (its width measures the text).
     ShapedText Shape(QStringView text, bool rightToLeft, std::span<const int> advances = {}) const;
-    // Whether text needs ShapedTextOut: it holds a character of a script whose letters change form,
-    // and it is no longer than a line of any page shows (longer text draws a glyph a character).
+    // Whether text needs ShapedTextOut: it holds a character of a script whose letters change form
+    // and that an installed font writes, and it is no longer than a line of any page shows (longer
+    // text draws a glyph a character).
     static bool NeedsShaping(QStringView text);
 
     // Measuring in the current font, character extra and justification included.
