@@ -2,11 +2,16 @@
 
 #include "platform/codepage.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -422,19 +427,10 @@ TRect Canvas::MeasureText(std::string_view bytes, const TRect& rect, unsigned fl
 TextRun Canvas::LayoutText(int x, int y, unsigned options, const std::optional<TRect>& rect, std::string_view text,
                            std::span<const int> advances) const
 {
-    TextRun run;
-    run.origin = QPoint(x, y);
+    TextRun run = StartRun(x, y, options, rect);
     run.bytes.assign(text);
     run.text = Decode(text);
-    run.font = state_.font;
-    run.font.height = FontPixelHeight(state_.font, dpiY_);
-    const FontFace& face = CurrentFace();
-    run.face = face_;
-    run.family = face.Family();
-    run.metrics = face.Metrics();
-    run.options = options;
-    if (options & (kEtoClipped | kEtoOpaque))
-        run.rect = rect;
+    const FontFace& face = *run.face;
 
     std::vector<int> widths;
     face.Advances(run.text, widths);
@@ -456,8 +452,368 @@ TextRun Canvas::LayoutText(int x, int y, unsigned options, const std::optional<T
         position += widths[i];
     }
     run.width = Saturated(position);
-    run.bounds = CellBounds(run.origin, run.font.escapement, run.width, run.metrics.height);
-    if ((options & kEtoClipped) && run.rect)
-        run.bounds = Intersected(run.bounds, *run.rect);
+    FinishRun(run);
     return run;
+}
+
+TextRun Canvas::StartRun(int x, int y, unsigned options, const std::optional<TRect>& rect) const
+{
+    TextRun run;
+    run.origin = QPoint(x, y);
+    run.font = state_.font;
+    run.font.height = FontPixelHeight(state_.font, dpiY_);
+    const FontFace& face = CurrentFace();
+    run.face = face_;
+    run.family = face.Family();
+    run.metrics = face.Metrics();
+    run.options = options;
+    if (options & (kEtoClipped | kEtoOpaque))
+        run.rect = rect;
+    return run;
+}
+
+void Canvas::FinishRun(TextRun& run)
+{
+    run.bounds = CellBounds(run.origin, run.font.escapement, run.width, run.metrics.height);
+    if ((run.options & kEtoClipped) && run.rect)
+        run.bounds = Intersected(run.bounds, *run.rect);
+}
+
+
+// Shaped text.
+
+namespace {
+
+// Text longer than this draws a glyph a character: no line of a page shows more, and the layout's
+// cost grows with it.
+constexpr qsizetype kMaxShapedCharacters = 8192;
+
+// The writing system of a script whose letters change form with their neighbours.
+std::optional<QFontDatabase::WritingSystem> ShapedWritingSystem(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Arabic: return QFontDatabase::Arabic;
+    case QChar::Script_Syriac: return QFontDatabase::Syriac;
+    case QChar::Script_Thaana: return QFontDatabase::Thaana;
+    case QChar::Script_Nko: return QFontDatabase::Nko;
+    case QChar::Script_Devanagari: return QFontDatabase::Devanagari;
+    case QChar::Script_Bengali: return QFontDatabase::Bengali;
+    case QChar::Script_Gurmukhi: return QFontDatabase::Gurmukhi;
+    case QChar::Script_Gujarati: return QFontDatabase::Gujarati;
+    case QChar::Script_Oriya: return QFontDatabase::Oriya;
+    case QChar::Script_Tamil: return QFontDatabase::Tamil;
+    case QChar::Script_Telugu: return QFontDatabase::Telugu;
+    case QChar::Script_Kannada: return QFontDatabase::Kannada;
+    case QChar::Script_Malayalam: return QFontDatabase::Malayalam;
+    case QChar::Script_Sinhala: return QFontDatabase::Sinhala;
+    case QChar::Script_Tibetan: return QFontDatabase::Tibetan;
+    case QChar::Script_Myanmar: return QFontDatabase::Myanmar;
+    case QChar::Script_Khmer: return QFontDatabase::Khmer;
+    default: return std::nullopt;
+    }
+}
+
+// Whether an installed font writes it: without one the text draws the missing glyph's box either
+// way, and Qt's shaping would only complain of every font it tries.
+bool Installed(QFontDatabase::WritingSystem system)
+{
+    static const std::vector<bool> installed = [] {
+        std::vector<bool> found(QFontDatabase::WritingSystemsCount, false);
+        for (const QFontDatabase::WritingSystem each : QFontDatabase::writingSystems())
+            found[static_cast<std::size_t>(each)] = true;
+        return found;
+    }();
+    return static_cast<std::size_t>(system) < installed.size() && installed[static_cast<std::size_t>(system)];
+}
+
+int ClampedPixel(double value)
+{
+    return static_cast<int>(std::clamp(std::round(value), double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
+}
+
+// The characters one glyph or group of glyphs draws: a ligature's letters, a letter and its marks.
+struct Cluster {
+    qsizetype first = 0; // logical, with the following characters up to the next cluster's first
+    qsizetype end = 0;
+    std::vector<int> glyphs; // into the line's glyphs
+    double anchor = 0;       // the layout's x of its left edge
+    double width = 0;        // as the layout advances it
+    double left = 0;         // where it is put
+};
+
+// Every glyph of a laid-out line once, known by its index and place.
+struct LineGlyphs {
+    struct Glyph {
+        int run = 0; // of the line's runs
+        quint32 index = 0;
+        QPointF position;
+        bool advances = true; // moves the pen (a mark placed on its letter does not)
+        int cluster = -1;
+    };
+
+    explicit LineGlyphs(const QList<QGlyphRun>& lineRuns) : runs(lineRuns)
+    {
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            const QList<quint32> indexes = runs[r].glyphIndexes();
+            const QList<QPointF> places = runs[r].positions();
+            const QList<QPointF> moves = runs[r].rawFont().advancesForGlyphIndexes(indexes);
+            runStarts.push_back(static_cast<int>(glyphs.size()));
+            searchFrom.push_back(0);
+            for (qsizetype g = 0; g < indexes.size() && g < places.size(); ++g) {
+                byPlace.emplace(Key(indexes[g], places[g]), static_cast<int>(glyphs.size()));
+                const bool advances = g >= moves.size() || moves[g].x() != 0;
+                glyphs.push_back({static_cast<int>(r), indexes[g], places[g], advances, -1});
+            }
+        }
+        runStarts.push_back(static_cast<int>(glyphs.size()));
+    }
+    static std::tuple<quint32, double, double> Key(quint32 index, QPointF place) { return {index, place.x(), place.y()}; }
+    Glyph& operator[](int g) { return glyphs[static_cast<std::size_t>(g)]; }
+    const Glyph& operator[](int g) const { return glyphs[static_cast<std::size_t>(g)]; }
+
+    // The line's glyphs that a part of the text's glyph run names. Qt places such a run's glyphs
+    // where the line has them, except in a stretch of several fonts, where the run may stand
+    // shifted: it is then found as the same glyphs at the same distances in a run of its font, the
+    // first from where the last such search in that run matched.
+    std::vector<int> Find(const QGlyphRun& part)
+    {
+        const QList<quint32> indexes = part.glyphIndexes();
+        const QList<QPointF> places = part.positions();
+        const qsizetype count = std::min(indexes.size(), places.size());
+        std::vector<int> found;
+        for (qsizetype g = 0; g < count; ++g) {
+            const auto at = byPlace.find(Key(indexes[g], places[g]));
+            if (at == byPlace.end())
+                break;
+            found.push_back(at->second);
+        }
+        if (static_cast<qsizetype>(found.size()) == count)
+            return found;
+        found.clear();
+        constexpr double kSame = 1e-6;
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            if (!(runs[r].rawFont() == part.rawFont()))
+                continue;
+            const int first = runStarts[static_cast<std::size_t>(r)];
+            const int size = runStarts[static_cast<std::size_t>(r) + 1] - first;
+            // A part follows the one found before it closely: the search looks a short way on.
+            constexpr int kReach = 256;
+            const int from = searchFrom[static_cast<std::size_t>(r)];
+            for (int start = from; start + count <= size && start <= from + kReach; ++start) {
+                const QPointF shift = (*this)[first + start].position - places[0];
+                bool same = true;
+                for (qsizetype g = 0; g < count && same; ++g) {
+                    const Glyph& glyph = (*this)[first + start + static_cast<int>(g)];
+                    const QPointF distance = glyph.position - places[g] - shift;
+                    same = glyph.index == indexes[g] && std::abs(distance.x()) < kSame && std::abs(distance.y()) < kSame;
+                }
+                if (same) {
+                    searchFrom[static_cast<std::size_t>(r)] = start;
+                    for (qsizetype g = 0; g < count; ++g)
+                        found.push_back(first + start + static_cast<int>(g));
+                    return found;
+                }
+            }
+        }
+        return found;
+    }
+
+    QList<QGlyphRun> runs;
+    std::vector<Glyph> glyphs;
+    std::map<std::tuple<quint32, double, double>, int> byPlace;
+    std::vector<int> runStarts;  // of each run in glyphs, and the end
+    std::vector<int> searchFrom; // of each run
+};
+
+// Qt gives the glyphs of each character (with those of the cluster it shares): characters that
+// share a glyph share a cluster, and one without glyphs joins the cluster before it. Clusters are
+// runs of characters, so a glyph shared with an earlier one takes in those between.
+std::vector<Cluster> FindClusters(const QTextLayout& layout, qsizetype length, LineGlyphs& line)
+{
+    std::vector<Cluster> clusters;
+    for (qsizetype i = 0; i < length; ++i) {
+        std::vector<int> own;
+        int joins = -1;
+        for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 1)) {
+            for (int g : line.Find(run)) {
+                const int cluster = line[g].cluster;
+                if (cluster >= 0)
+                    joins = joins < 0 ? cluster : std::min(joins, cluster);
+                else
+                    own.push_back(g);
+            }
+        }
+        if (joins < 0) {
+            // A new cluster, unless the one before has no glyph yet (characters that draw nothing).
+            if (clusters.empty() || (!own.empty() && !clusters.back().glyphs.empty()))
+                clusters.push_back({i, i, {}, 0, 0});
+            joins = static_cast<int>(clusters.size()) - 1;
+        }
+        for (std::size_t later = static_cast<std::size_t>(joins) + 1; later < clusters.size(); ++later)
+            own.insert(own.end(), clusters[later].glyphs.begin(), clusters[later].glyphs.end());
+        clusters.resize(static_cast<std::size_t>(joins) + 1);
+        Cluster& target = clusters.back();
+        for (int g : own) {
+            target.glyphs.push_back(g);
+            line[g].cluster = joins;
+        }
+        target.end = i + 1;
+    }
+    // A glyph no character named stays with the last cluster.
+    for (std::size_t g = 0; g < line.glyphs.size(); ++g)
+        if (line.glyphs[g].cluster < 0 && !clusters.empty()) {
+            line.glyphs[g].cluster = static_cast<int>(clusters.size()) - 1;
+            clusters.back().glyphs.push_back(static_cast<int>(g));
+        }
+    // A cluster's left edge is that of its leftmost glyph that advances, or of its leftmost glyph.
+    for (Cluster& c : clusters) {
+        std::optional<double> advancing;
+        std::optional<double> any;
+        for (int g : c.glyphs) {
+            const double x = line[g].position.x();
+            any = std::min(any.value_or(x), x);
+            if (line[g].advances)
+                advancing = std::min(advancing.value_or(x), x);
+        }
+        c.anchor = advancing.value_or(any.value_or(0));
+    }
+    return clusters;
+}
+
+// The glyphs moved with their clusters (taken as they show), one run for each stretch in one font;
+// y from the baseline.
+std::vector<QGlyphRun> MovedGlyphs(const std::vector<Cluster>& clusters, std::span<const std::size_t> shown,
+                                   const LineGlyphs& line, double baseline)
+{
+    std::vector<QGlyphRun> moved;
+    QList<quint32> indexes;
+    QList<QPointF> places;
+    int runOfGlyphs = -1;
+    auto flush = [&] {
+        if (indexes.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(line.runs[runOfGlyphs].rawFont());
+        run.setRightToLeft(line.runs[runOfGlyphs].isRightToLeft());
+        run.setGlyphIndexes(indexes);
+        run.setPositions(places);
+        moved.push_back(run);
+        indexes.clear();
+        places.clear();
+    };
+    for (std::size_t k : shown) {
+        const Cluster& c = clusters[k];
+        if (c.glyphs.empty())
+            continue;
+        const double shift = c.left - c.anchor;
+        for (int g : c.glyphs) {
+            const LineGlyphs::Glyph& glyph = line[g];
+            if (runOfGlyphs >= 0 && glyph.run != runOfGlyphs &&
+                !(line.runs[glyph.run].rawFont() == line.runs[runOfGlyphs].rawFont()))
+                flush();
+            runOfGlyphs = glyph.run;
+            indexes.append(glyph.index);
+            places.append(QPointF(glyph.position.x() + shift, glyph.position.y() - baseline));
+        }
+    }
+    flush();
+    return moved;
+}
+
+} // namespace
+
+bool Canvas::NeedsShaping(QStringView text)
+{
+    if (text.size() > kMaxShapedCharacters)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x0590)
+            continue;
+        const std::optional<QFontDatabase::WritingSystem> system = ShapedWritingSystem(c.script());
+        if (system && Installed(*system))
+            return true;
+    }
+    return false;
+}
+
+ShapedText Canvas::Shape(QStringView text, bool rightToLeft, std::span<const int> advances) const
+{
+    ShapedText shaped;
+    const FontFace& face = CurrentFace();
+    QFont font(face.Family());
+    font.setPixelSize(std::max(1, face.Metrics().emHeight));
+    font.setBold(state_.font.style & fsBold);
+    font.setItalic(state_.font.style & fsItalic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QString string = text.left(kMaxShapedCharacters).toString();
+    QTextLayout layout(string, font);
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    shaped.positions.assign(static_cast<std::size_t>(string.size()), 0);
+    if (!line.isValid() || string.isEmpty())
+        return shaped;
+    LineGlyphs glyphs(line.glyphRuns());
+    std::vector<Cluster> clusters = FindClusters(layout, string.size(), glyphs);
+
+    // The clusters as they show, from the left; each is as wide as the layout advances it to the next.
+    auto anchor = [](const Cluster& c) { return c.anchor; };
+    std::vector<std::size_t> shown(clusters.size());
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        shown[k] = k;
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](std::size_t a, std::size_t b) { return anchor(clusters[a]) < anchor(clusters[b]); });
+    for (std::size_t v = 0; v < shown.size(); ++v) {
+        const double next = v + 1 < shown.size() ? anchor(clusters[shown[v + 1]]) : line.horizontalAdvance();
+        clusters[shown[v]].width = std::max(0.0, next - anchor(clusters[shown[v]]));
+    }
+    // Without advances, the layout's widths with character extra and justification.
+    std::vector<int> spacing;
+    if (advances.empty()) {
+        spacing.assign(static_cast<std::size_t>(string.size()), 0);
+        ApplyJustification(string, spacing);
+        for (std::size_t i = 0; i < spacing.size(); ++i)
+            if (!ContinuesCharacter(string, i))
+                spacing[i] += state_.characterExtra;
+    }
+    double along = 0;
+    for (std::size_t k : shown) {
+        Cluster& c = clusters[k];
+        double given = 0;
+        bool allGiven = !advances.empty();
+        for (qsizetype i = c.first; i < c.end; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (advances.empty())
+                given += spacing[at];
+            else if (at < advances.size())
+                given += advances[at];
+            else
+                allGiven = false;
+        }
+        c.left = along;
+        along += allGiven ? given : c.width + (advances.empty() ? given : 0);
+        for (qsizetype i = c.first; i < c.end; ++i)
+            shaped.positions[static_cast<std::size_t>(i)] = ClampedPixel(c.left);
+    }
+    shaped.width = ClampedPixel(along);
+    shaped.glyphRuns = MovedGlyphs(clusters, shown, glyphs, line.ascent());
+    return shaped;
+}
+
+void Canvas::ShapedTextOut(int x, int y, unsigned options, const std::optional<TRect>& rect, QStringView text,
+                           std::span<const int> advances)
+{
+    TextRun run = StartRun(x, y, options, rect);
+    run.text = text.left(kMaxShapedCharacters).toString();
+    run.bytes = EncodeFontText(run.text, state_.font.charset, state_.font.name);
+    ShapedText shaped = Shape(run.text, options & kEtoRtlReading, advances);
+    run.positions = std::move(shaped.positions);
+    run.width = shaped.width;
+    run.glyphRuns = std::move(shaped.glyphRuns);
+    FinishRun(run);
+    DoText(run);
 }

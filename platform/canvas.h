@@ -15,6 +15,7 @@
 #include "platform/geometry.h"
 #include "platform/text_metrics.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainterPath>
 #include <QPoint>
@@ -96,7 +97,7 @@ enum BackgroundMode : int {
 // ExtTextOut options.
 constexpr unsigned kEtoOpaque = 0x2;      // fill the rectangle with the background colour first
 constexpr unsigned kEtoClipped = 0x4;     // clip the text to the rectangle
-constexpr unsigned kEtoRtlReading = 0x80; // right-to-left reading order (kept; single-byte text is unaffected)
+constexpr unsigned kEtoRtlReading = 0x80; // right-to-left reading order (kept; ShapedTextOut lays text out by it)
 
 // MeasureText flags.
 constexpr unsigned kDtWordBreak = 0x10;  // wrap at spaces within the rectangle's width
@@ -146,6 +147,18 @@ struct TextRun {
     std::optional<TRect> rect;  // the rectangle of kEtoClipped or kEtoOpaque
     TRect bounds;               // the cell the text covers (rotated), cut to rect when clipped
     std::shared_ptr<const FontFace> face;
+    // Shaped text (ShapedTextOut): the glyphs that draw it in place of one glyph a character, from
+    // the left, placed from the origin with y 0 at the baseline; their fonts may be fallbacks for
+    // characters the face lacks. text is then in logical order and positions are those of the
+    // characters' clusters.
+    std::vector<QGlyphRun> glyphRuns;
+};
+
+// Text laid out by the platform's shaping: see Canvas::ShapedTextOut.
+struct ShapedText {
+    std::vector<QGlyphRun> glyphRuns; // as in TextRun
+    std::vector<int> positions;       // of each character in logical order: the left of its cluster
+    int width = 0;
 };
 
 class Canvas {
@@ -269,6 +282,21 @@ public:
     void ExtTextOut(int x, int y, unsigned options, const std::optional<TRect>& rect, std::string_view text,
                     std::span<const int> advances = {});
 
+    // Text in a script whose letters take their form from their neighbours (joining, ligatures,
+    // marks and vowels placed around their letter), in logical order: Qt's text layout shapes it
+    // and orders it as it shows, right to left first with kEtoRtlReading. Each cluster (the
+    // characters one glyph or group of glyphs draws) stands after the clusters left of it, as wide as
+    // the advances of its characters, or as the layout makes it (with character extra and
+    // justification) when advances are missing.
+    void ShapedTextOut(int x, int y, unsigned options, const std::optional<TRect>& rect, QStringView text,
+                       std::span<const int> advances = {});
+    // The same layout, drawing nothing (its width measures the text).
+    ShapedText Shape(QStringView text, bool rightToLeft, std::span<const int> advances = {}) const;
+    // Whether text needs ShapedTextOut: it holds a character of a script whose letters change form
+    // and that an installed font writes, and it is no longer than a line of any page shows (longer
+    // text draws a glyph a character).
+    static bool NeedsShaping(QStringView text);
+
     // Measuring in the current font, character extra and justification included.
     int TextWidth(std::string_view text) const;
     int TextHeight(std::string_view text) const; // the cell height
@@ -330,6 +358,9 @@ private:
 
     TextRun LayoutText(int x, int y, unsigned options, const std::optional<TRect>& rect, std::string_view text,
                        std::span<const int> advances) const;
+    // A run's font, face and options, before its glyphs are placed; and its bounds after.
+    TextRun StartRun(int x, int y, unsigned options, const std::optional<TRect>& rect) const;
+    static void FinishRun(TextRun& run);
     void ApplyJustification(QStringView text, std::vector<int>& advances) const;
     int MeasureDecoded(QStringView text) const;
 

@@ -673,18 +673,23 @@ void PainterCanvas::DoText(const TextRun& run)
 
     if (!IsNoColor(run.font.color) && !run.text.isEmpty()) {
         const QColor color = ToQColor(run.font.color);
-        std::vector<quint32> glyphs;
-        run.face->Glyphs(run.text, glyphs);
-        QList<QPointF> positions;
-        positions.reserve(static_cast<qsizetype>(run.positions.size()));
-        for (int position : run.positions)
-            positions.append(QPointF(position, metrics.ascent));
-        QGlyphRun glyphRun;
-        glyphRun.setRawFont(run.face->GlyphFont());
-        glyphRun.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
-        glyphRun.setPositions(positions);
         painter_.setPen(color); // no change when it is the pen already
-        painter_.drawGlyphRun(QPointF(origin), glyphRun);
+        if (!run.glyphRuns.empty()) {
+            for (const QGlyphRun& shaped : run.glyphRuns)
+                painter_.drawGlyphRun(QPointF(origin) + QPointF(0, metrics.ascent), shaped);
+        } else {
+            std::vector<quint32> glyphs;
+            run.face->Glyphs(run.text, glyphs);
+            QList<QPointF> positions;
+            positions.reserve(static_cast<qsizetype>(run.positions.size()));
+            for (int position : run.positions)
+                positions.append(QPointF(position, metrics.ascent));
+            QGlyphRun glyphRun;
+            glyphRun.setRawFont(run.face->GlyphFont());
+            glyphRun.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
+            glyphRun.setPositions(positions);
+            painter_.drawGlyphRun(QPointF(origin), glyphRun);
+        }
         if (run.font.style & fsUnderline) {
             const std::int64_t line = top + metrics.ascent + metrics.underlineOffset;
             painter_.fillRect(PainterRect(left, line, left + run.width, line + metrics.underlineThickness), color);

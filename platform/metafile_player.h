@@ -335,8 +335,9 @@ private:
     void DrawDevicePath(const QPainterPath& path, bool filled, bool stroked);
     void AddToPath(const QPainterPath& device, bool fromPosition);
     bool ArcsClockwiseInLogicalSpace() const;
+    // text is what the bytes hold in Unicode; text in a script that needs shaping draws shaped.
     void TextInCharset(QPointF reference, unsigned options, const std::optional<QRectF>& rect,
-                       const std::string& bytes, std::span<const int> advances, int charset);
+                       const std::string& bytes, const QString& text, std::span<const int> advances, int charset);
     // Right-to-left text (by its characters or the reading order asked for) reordered as Qt's
     // layout shows it, from the left, with the advances; brackets in right-to-left runs mirrored.
     static void VisualOrder(const QString& text, bool rtlReading, std::string& bytes, std::vector<int>& advances);

@@ -21,7 +21,8 @@ namespace metafile {
 void Player::Text(QPointF reference, unsigned options, const std::optional<QRectF>& rect, const std::string& bytes,
                   std::span<const int> advances)
 {
-    TextInCharset(reference, options, rect, bytes, advances, dc_.font.font.charset);
+    const int charset = dc_.font.font.charset;
+    TextInCharset(reference, options, rect, bytes, DecodeFontText(bytes, charset, dc_.font.font.name), advances, charset);
 }
 
 void Player::UnicodeText(QPointF reference, unsigned options, const std::optional<QRectF>& rect, const QString& text,
@@ -47,11 +48,12 @@ void Player::UnicodeText(QPointF reference, unsigned options, const std::optiona
             }
         }
     }
-    TextInCharset(reference, options, rect, bytes, advances, charset);
+    TextInCharset(reference, options, rect, bytes, text, advances, charset);
 }
 
 void Player::TextInCharset(QPointF reference, unsigned options, const std::optional<QRectF>& rect,
-                           const std::string& bytes, std::span<const int> advances, int charset)
+                           const std::string& bytes, const QString& text, std::span<const int> advances,
+                           int charset)
 {
     const bool updatePosition = dc_.textAlign & TA_UPDATECP;
     const QPointF anchor = ToDevice(updatePosition ? dc_.position : reference);
@@ -91,9 +93,11 @@ void Player::TextInCharset(QPointF reference, unsigned options, const std::optio
             previous = position;
         }
         width = previous;
-    } else {
-        width = canvas_.TextWidth(bytes);
     }
+    // Joined letters and ligatures come from Qt's shaping (a path takes a glyph a character).
+    const bool shaped = Canvas::NeedsShaping(text) && !BuildingPath();
+    if (advances.empty())
+        width = shaped ? canvas_.Shape(text, options & kEtoRtlReading).width : canvas_.TextWidth(bytes);
 
     const FontMetrics& metrics = canvas_.GetTextMetrics();
     // A right-to-left layout mirrors the picture but not its glyphs: left and right alignment swap.
@@ -120,14 +124,20 @@ void Player::TextInCharset(QPointF reference, unsigned options, const std::optio
     std::optional<TRect> box;
     if (rect && (options & (kEtoOpaque | kEtoClipped)))
         box = ToPixelRect(*rect);
-    // Right-to-left text goes to the canvas in the order it shows, from the left.
-    std::string shown = bytes;
-    VisualOrder(canvas_.Decode(bytes), options & kEtoRtlReading, shown, deviceAdvances);
-    if (BuildingPath())
-        AddTextToPath(origin, font.escapement, shown, deviceAdvances);
-    else if (!DrawsNothing())
-        canvas_.ExtTextOut(ToPixelValue(origin.x()), ToPixelValue(origin.y()),
-                           options & (kEtoOpaque | kEtoClipped | kEtoRtlReading), box, shown, deviceAdvances);
+    if (shaped) {
+        if (!DrawsNothing())
+            canvas_.ShapedTextOut(ToPixelValue(origin.x()), ToPixelValue(origin.y()),
+                                  options & (kEtoOpaque | kEtoClipped | kEtoRtlReading), box, text, deviceAdvances);
+    } else {
+        // Right-to-left text goes to the canvas in the order it shows, from the left.
+        std::string shown = bytes;
+        VisualOrder(canvas_.Decode(bytes), options & kEtoRtlReading, shown, deviceAdvances);
+        if (BuildingPath())
+            AddTextToPath(origin, font.escapement, shown, deviceAdvances);
+        else if (!DrawsNothing())
+            canvas_.ExtTextOut(ToPixelValue(origin.x()), ToPixelValue(origin.y()),
+                               options & (kEtoOpaque | kEtoClipped | kEtoRtlReading), box, shown, deviceAdvances);
+    }
 
     if (updatePosition && scaleX > 0) {
         const double logicalWidth = width / scaleX * (toDevice_.m11() < 0 ? -1 : 1);
