@@ -161,12 +161,18 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
             return;
     }
     value = Variant(0);
-    if (report.DataDictionary->CanResolve(name)) {
-        value = report.DataDictionary->ValueOf(name);
-        return;
+    bool known = false;
+    std::vector<UnknownName>* unknown = remembering_ ? &UnknownNames(report, name, known) : nullptr;
+    if (!known) {
+        if (report.DataDictionary->CanResolve(name)) {
+            value = report.DataDictionary->ValueOf(name);
+            return;
+        }
+        if (LookupReportVariable(report, name, value))
+            return;
+        if (unknown)
+            unknown->push_back(UnknownName{name, engine.ActiveReport, engine.ActivePage, engine.ActiveBand});
     }
-    if (LookupReportVariable(report, name, value))
-        return;
     if (const Variant* variable = engine.ScriptVariables->FindValue(name)) {
         value = *variable;
         return;
@@ -184,6 +190,46 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
     }
     if (!engine.AggregateSetupMode)
         throw EParserError(ResourceText(kUndefinedVariableTextId) + " \"" + name + "\"");
+}
+
+void TfrReportValueLookup::StartRemembering()
+{
+    remembering_ = true;
+    unknownNames_.clear();
+    unknownDictionary_ = nullptr;
+}
+
+void TfrReportValueLookup::StopRemembering()
+{
+    remembering_ = false;
+    unknownNames_.clear();
+    unknownDictionary_ = nullptr;
+}
+
+std::vector<TfrReportValueLookup::UnknownName>& TfrReportValueLookup::UnknownNames(TfrReport& report,
+                                                                                   const std::string& name, bool& known)
+{
+    const TfrDataDictionary& dictionary = *report.DataDictionary;
+    if (unknownDictionary_ != &dictionary || unknownVariables_ != dictionary.Variables.Generation() ||
+        unknownAliases_ != dictionary.AliasNames.Generation()) {
+        unknownNames_.clear();
+        unknownDictionary_ = &dictionary;
+        unknownVariables_ = dictionary.Variables.Generation();
+        unknownAliases_ = dictionary.AliasNames.Generation();
+    }
+    const void* active = engine_.ActiveReport;
+    const void* page = engine_.ActivePage;
+    const void* band = engine_.ActiveBand;
+    // Names are told apart exactly, as the report variables are.
+    std::size_t hash = std::hash<const void*>()(active) ^ (std::hash<const void*>()(page) << 1) ^
+                       (std::hash<const void*>()(band) << 2);
+    for (const char c : name)
+        hash = hash * 131 + static_cast<unsigned char>(c);
+    std::vector<UnknownName>& bucket = unknownNames_[hash];
+    known = std::any_of(bucket.begin(), bucket.end(), [&](const UnknownName& entry) {
+        return entry.Report == active && entry.Page == page && entry.Band == band && entry.Name == name;
+    });
+    return bucket;
 }
 
 bool TfrReportValueLookup::LookupReportVariable(TfrReport& report, const std::string& name, Variant& value)
@@ -336,10 +382,12 @@ void ConnectReportValues(TfrGlobals& engine, TfrReport& report)
         DoUserFunction(engine, *target, name, p1, p2, p3, val);
     };
     report.DataDictionary->Host = engine.DataHost.get();
+    lookup.StartRemembering();
 }
 
 void DisconnectReportValues(TfrGlobals& engine, TfrReport& report)
 {
+    ReportValueLookup(engine).StopRemembering();
     engine.SharedParser->OnVariable = nullptr;
     engine.SharedParser->OnFunctionCall = nullptr;
     report.DataDictionary->Host = nullptr;

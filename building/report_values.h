@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TfrBand;
@@ -36,13 +37,32 @@ public:
     // stays as it is for a name it does not know.
     void LookupSpecialValue(TfrReport& report, const std::string& name, Variant& value);
 
+    // Between these, a name (exactly as written) that neither the dictionary nor the report
+    // variables know is remembered as such for the context that decided it (the active report, page
+    // and band, and the dictionary as it stood), so that later reads of it go straight to the script
+    // variables. Outside a build nothing is remembered. ConnectReportValues and
+    // DisconnectReportValues call them.
+    void StartRemembering();
+    void StopRemembering();
+
     // The date and time the build started (days since 1899-12-30), the variables DATE and TIME.
     double BuildStartDate = 0;
     double BuildStartTime = 0;
 
 private:
+    // A name the dictionary and the report variables did not know, and where.
+    struct UnknownName {
+        std::string Name;
+        const void* Report;
+        const void* Page;
+        const void* Band;
+    };
+
     bool LookupReportVariable(TfrReport& report, const std::string& name, Variant& value);
     Variant CalcWidth(TfrReport& report);
+    // The bucket of unknown names for name in the present context, after forgetting them all when the
+    // dictionary has changed since they were remembered.
+    std::vector<UnknownName>& UnknownNames(TfrReport& report, const std::string& name, bool& known);
 
     TfrGlobals& engine_;
     // The value of the memo expression evaluated last (also the variable VALUE), and the name being
@@ -51,6 +71,12 @@ private:
     std::string evaluatingName_;
     // The text objects whose width CALCWIDTH is measuring, so that one in its own text ends.
     std::vector<const TfrView*> measuring_;
+    bool remembering_ = false;
+    std::unordered_map<std::size_t, std::vector<UnknownName>> unknownNames_;
+    // The dictionary the unknown names were decided against, and its lists' generations then.
+    const void* unknownDictionary_ = nullptr;
+    std::uint64_t unknownVariables_ = 0;
+    std::uint64_t unknownAliases_ = 0;
 };
 
 // Installs the lookup as the engine's ReportValues and the data host the dictionaries use.

@@ -256,17 +256,19 @@ char LowerCase1251(char c)
 
 std::string UpperCase1251(std::string_view text)
 {
+    const CaseTables& tables = Tables1251();
     std::string result(text);
     for (char& c : result)
-        c = UpperCase1251(c);
+        c = tables.upper[static_cast<unsigned char>(c)];
     return result;
 }
 
 std::string LowerCase1251(std::string_view text)
 {
+    const CaseTables& tables = Tables1251();
     std::string result(text);
     for (char& c : result)
-        c = LowerCase1251(c);
+        c = tables.lower[static_cast<unsigned char>(c)];
     return result;
 }
 
@@ -287,5 +289,11 @@ int CompareText1251(std::string_view a, std::string_view b)
 
 bool SameText1251(std::string_view a, std::string_view b)
 {
-    return CompareText1251(a, b) == 0;
+    if (a.size() != b.size())
+        return false;
+    const CaseTables& tables = Tables1251();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (tables.weight[static_cast<unsigned char>(a[i])] != tables.weight[static_cast<unsigned char>(b[i])])
+            return false;
+    return true;
 }
