@@ -162,7 +162,8 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
     }
     value = Variant(0);
     bool known = false;
-    std::vector<UnknownName>* unknown = remembering_ ? &UnknownNames(report, name, known) : nullptr;
+    if (remembering_)
+        UnknownNamesHere(report, name, known);
     if (!known) {
         if (report.DataDictionary->CanResolve(name)) {
             value = report.DataDictionary->ValueOf(name);
@@ -170,8 +171,9 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
         }
         if (LookupReportVariable(report, name, value))
             return;
-        if (unknown)
-            unknown->push_back(UnknownName{name, engine.ActiveReport, engine.ActivePage, engine.ActiveBand});
+        // Asked again: what the dictionary evaluated on the way may have moved the list.
+        if (remembering_)
+            UnknownNamesHere(report, name, known).push_back(name);
     }
     if (const Variant* variable = engine.ScriptVariables->FindValue(name)) {
         value = *variable;
@@ -206,8 +208,7 @@ void TfrReportValueLookup::StopRemembering()
     unknownDictionary_ = nullptr;
 }
 
-std::vector<TfrReportValueLookup::UnknownName>& TfrReportValueLookup::UnknownNames(TfrReport& report,
-                                                                                   const std::string& name, bool& known)
+std::vector<std::string>& TfrReportValueLookup::UnknownNamesHere(TfrReport& report, const std::string& name, bool& known)
 {
     const TfrDataDictionary& dictionary = *report.DataDictionary;
     if (unknownDictionary_ != &dictionary || unknownVariables_ != dictionary.Variables.Generation() ||
@@ -220,16 +221,19 @@ std::vector<TfrReportValueLookup::UnknownName>& TfrReportValueLookup::UnknownNam
     const void* active = engine_.ActiveReport;
     const void* page = engine_.ActivePage;
     const void* band = engine_.ActiveBand;
+    const auto here = [&](const UnknownNames& context) {
+        return context.Report == active && context.Page == page && context.Band == band;
+    };
+    if (lastContext_ >= unknownNames_.size() || !here(unknownNames_[lastContext_])) {
+        const auto found = std::find_if(unknownNames_.begin(), unknownNames_.end(), here);
+        lastContext_ = static_cast<std::size_t>(found - unknownNames_.begin());
+        if (found == unknownNames_.end())
+            unknownNames_.push_back(UnknownNames{active, page, band, {}});
+    }
     // Names are told apart exactly, as the report variables are.
-    std::size_t hash = std::hash<const void*>()(active) ^ (std::hash<const void*>()(page) << 1) ^
-                       (std::hash<const void*>()(band) << 2);
-    for (const char c : name)
-        hash = hash * 131 + static_cast<unsigned char>(c);
-    std::vector<UnknownName>& bucket = unknownNames_[hash];
-    known = std::any_of(bucket.begin(), bucket.end(), [&](const UnknownName& entry) {
-        return entry.Report == active && entry.Page == page && entry.Band == band && entry.Name == name;
-    });
-    return bucket;
+    std::vector<std::string>& names = unknownNames_[lastContext_].Names;
+    known = std::find(names.begin(), names.end(), name) != names.end();
+    return names;
 }
 
 bool TfrReportValueLookup::LookupReportVariable(TfrReport& report, const std::string& name, Variant& value)

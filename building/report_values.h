@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class TfrBand;
@@ -50,19 +49,19 @@ public:
     double BuildStartTime = 0;
 
 private:
-    // A name the dictionary and the report variables did not know, and where.
-    struct UnknownName {
-        std::string Name;
+    // The names the dictionary and the report variables did not know in one context.
+    struct UnknownNames {
         const void* Report;
         const void* Page;
         const void* Band;
+        std::vector<std::string> Names;
     };
 
     bool LookupReportVariable(TfrReport& report, const std::string& name, Variant& value);
     Variant CalcWidth(TfrReport& report);
-    // The bucket of unknown names for name in the present context, after forgetting them all when the
-    // dictionary has changed since they were remembered.
-    std::vector<UnknownName>& UnknownNames(TfrReport& report, const std::string& name, bool& known);
+    // The unknown names of the present context, after forgetting them all when the dictionary has
+    // changed since they were remembered; known tells whether name is one of them.
+    std::vector<std::string>& UnknownNamesHere(TfrReport& report, const std::string& name, bool& known);
 
     TfrGlobals& engine_;
     // The value of the memo expression evaluated last (also the variable VALUE), and the name being
@@ -72,7 +71,9 @@ private:
     // The text objects whose width CALCWIDTH is measuring, so that one in its own text ends.
     std::vector<const TfrView*> measuring_;
     bool remembering_ = false;
-    std::unordered_map<std::size_t, std::vector<UnknownName>> unknownNames_;
+    // Few contexts and few names in each: they are searched in order, the last context first.
+    std::vector<UnknownNames> unknownNames_;
+    std::size_t lastContext_ = 0;
     // The dictionary the unknown names were decided against, and its lists' generations then.
     const void* unknownDictionary_ = nullptr;
     std::uint64_t unknownVariables_ = 0;
