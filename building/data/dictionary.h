@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Stream;
@@ -88,6 +89,13 @@ private:
 
     // Sorted by name, letter case ignored.
     std::vector<LookupEntry> lookupCache_;
+    // Names as they were asked for, each with the index of its entry above: a read of a name spelt as
+    // before skips the search. Emptied whenever an entry is added or the cache flushed.
+    struct SpellingHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    mutable std::unordered_map<std::string, std::size_t, SpellingHash, std::equal_to<>> cachedSpellings_;
     // The variables whose expressions are being evaluated, outermost first.
     std::vector<std::string> evaluating_;
 };

@@ -319,3 +319,18 @@ TEST_F(ReportValues, ANameUnknownToTheDictionaryIsAskedAgainOnceTheDictionaryCha
     SetVariable("Later", Variant("script again"));
     EXPECT_EQ(Expand("[Later]"), "script again");
 }
+
+TEST_F(ReportValues, FieldsReadAgainInAnySpellingAfterOthersJoinedTheCache)
+{
+    auto* table = new TMemoryTable(&owner);
+    table->setObjectName("Table1");
+    table->AddFieldDef("b", ftInteger);
+    table->AddFieldDef("a", ftInteger);
+    table->AddFieldDef("c", ftInteger);
+    table->AppendRow({Variant(2), Variant(1), Variant(3)});
+    table->Open();
+    // Each new name is remembered in name order, before or after those already there.
+    EXPECT_EQ(Expand("[Table1.b]|[Table1.b]"), "2|2");
+    EXPECT_EQ(Expand("[Table1.a]|[Table1.b]|[TABLE1.B]"), "1|2|2");
+    EXPECT_EQ(Expand("[Table1.c]|[table1.a]|[Table1.b]|[Table1.c]"), "3|1|2|3");
+}
