@@ -165,10 +165,8 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
     if (remembering_)
         UnknownNamesHere(report, name, known);
     if (!known) {
-        if (report.DataDictionary->CanResolve(name)) {
-            value = report.DataDictionary->ValueOf(name);
+        if (report.DataDictionary->ResolveValue(name, value))
             return;
-        }
         if (LookupReportVariable(report, name, value))
             return;
         // Asked again: what the dictionary evaluated on the way may have moved the list.

@@ -147,22 +147,38 @@ bool TfrDataDictionary::CanResolve(std::string_view name)
     return true;
 }
 
-Variant TfrDataDictionary::ValueOf(std::string_view name)
+Variant TfrDataDictionary::CachedValue(const LookupEntry& entry)
+{
+    TDataSet* dataSet = entry.DataSet;
+    if (dataSet == nullptr)
+        return Variant::Null();
+    const std::string fieldName = entry.FieldName;
+    if (!dataSet->Active())
+        dataSet->Open();
+    const TField* field = dataSet->FindField(fieldName);
+    if (field == nullptr)
+        return Variant::Null();
+    Variant value;
+    FieldValue(*field, value);
+    return value;
+}
+
+bool TfrDataDictionary::ResolveValue(std::string_view name, Variant& value)
 {
     if (const LookupEntry* entry = FindCached(name)) {
-        TDataSet* dataSet = entry->DataSet;
-        if (dataSet == nullptr)
-            return Variant::Null();
-        const std::string fieldName = entry->FieldName;
-        if (!dataSet->Active())
-            dataSet->Open();
-        const TField* field = dataSet->FindField(fieldName);
-        if (field == nullptr)
-            return Variant::Null();
-        Variant value;
-        FieldValue(*field, value);
-        return value;
+        value = CachedValue(*entry);
+        return true;
     }
+    if (!CanResolve(name))
+        return false;
+    value = ValueOf(name);
+    return true;
+}
+
+Variant TfrDataDictionary::ValueOf(std::string_view name)
+{
+    if (const LookupEntry* entry = FindCached(name))
+        return CachedValue(*entry);
     const Variant* stored = Variables.FindValue(name);
     if (stored == nullptr)
         return Variant::Null();

@@ -56,6 +56,8 @@ public:
     // one, else its text evaluated as an expression); Null otherwise. A variable whose expression
     // needs its own value raises EDictionaryError naming it.
     Variant ValueOf(std::string_view name);
+    // CanResolve, then ValueOf when it can: value is set only when true.
+    bool ResolveValue(std::string_view name, Variant& value);
     // The dataset and field that name was resolved to; false when it is not cached (or names a plain
     // variable). The dataset is nullptr when it has been freed since.
     bool CachedField(std::string_view name, TDataSet*& dataSet, std::string& fieldName) const;
@@ -80,6 +82,8 @@ private:
     };
 
     const LookupEntry* FindCached(std::string_view name) const;
+    // The current value of a cached field; Null when its dataset is gone or lacks the field.
+    static Variant CachedValue(const LookupEntry& entry);
     void AddToCache(std::string_view name, TDataSet* dataSet, std::string fieldName);
     // ResolveDataField against the host's report owner and default dataset.
     bool ResolveField(std::string_view reference, TDataSet*& dataSet, std::string& fieldName);
