@@ -169,8 +169,9 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
             return;
         if (LookupReportVariable(report, name, value))
             return;
-        // Asked again: what the dictionary evaluated on the way may have moved the list.
-        if (remembering_)
+        // Asked again: what the dictionary evaluated on the way may have moved the list. While the
+        // aggregates are set up, before any data is read, nothing is remembered.
+        if (remembering_ && !engine.AggregateSetupMode)
             UnknownNamesHere(report, name, known).push_back(name);
     }
     if (const Variant* variable = engine.ScriptVariables->FindValue(name)) {
