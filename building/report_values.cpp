@@ -161,12 +161,19 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
             return;
     }
     value = Variant(0);
-    if (report.DataDictionary->CanResolve(name)) {
-        value = report.DataDictionary->ValueOf(name);
-        return;
+    bool known = false;
+    if (remembering_)
+        UnknownNamesHere(report, name, known);
+    if (!known) {
+        if (report.DataDictionary->ResolveValue(name, value))
+            return;
+        if (LookupReportVariable(report, name, value))
+            return;
+        // Asked again: what the dictionary evaluated on the way may have moved the list. While the
+        // aggregates are set up, before any data is read, nothing is remembered.
+        if (remembering_ && !engine.AggregateSetupMode)
+            UnknownNamesHere(report, name, known).push_back(name);
     }
-    if (LookupReportVariable(report, name, value))
-        return;
     if (const Variant* variable = engine.ScriptVariables->FindValue(name)) {
         value = *variable;
         return;
@@ -184,6 +191,48 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
     }
     if (!engine.AggregateSetupMode)
         throw EParserError(ResourceText(kUndefinedVariableTextId) + " \"" + name + "\"");
+}
+
+void TfrReportValueLookup::StartRemembering()
+{
+    remembering_ = true;
+    unknownNames_.clear();
+    unknownDictionary_ = nullptr;
+}
+
+void TfrReportValueLookup::StopRemembering()
+{
+    remembering_ = false;
+    unknownNames_.clear();
+    unknownDictionary_ = nullptr;
+}
+
+std::vector<std::string>& TfrReportValueLookup::UnknownNamesHere(TfrReport& report, const std::string& name, bool& known)
+{
+    const TfrDataDictionary& dictionary = *report.DataDictionary;
+    if (unknownDictionary_ != &dictionary || unknownVariables_ != dictionary.Variables.Generation() ||
+        unknownAliases_ != dictionary.AliasNames.Generation()) {
+        unknownNames_.clear();
+        unknownDictionary_ = &dictionary;
+        unknownVariables_ = dictionary.Variables.Generation();
+        unknownAliases_ = dictionary.AliasNames.Generation();
+    }
+    const void* active = engine_.ActiveReport;
+    const void* page = engine_.ActivePage;
+    const void* band = engine_.ActiveBand;
+    const auto here = [&](const UnknownNames& context) {
+        return context.Report == active && context.Page == page && context.Band == band;
+    };
+    if (lastContext_ >= unknownNames_.size() || !here(unknownNames_[lastContext_])) {
+        const auto found = std::find_if(unknownNames_.begin(), unknownNames_.end(), here);
+        lastContext_ = static_cast<std::size_t>(found - unknownNames_.begin());
+        if (found == unknownNames_.end())
+            unknownNames_.push_back(UnknownNames{active, page, band, {}});
+    }
+    // Names are told apart exactly, as the report variables are.
+    std::vector<std::string>& names = unknownNames_[lastContext_].Names;
+    known = std::find(names.begin(), names.end(), name) != names.end();
+    return names;
 }
 
 bool TfrReportValueLookup::LookupReportVariable(TfrReport& report, const std::string& name, Variant& value)
@@ -336,10 +385,12 @@ void ConnectReportValues(TfrGlobals& engine, TfrReport& report)
         DoUserFunction(engine, *target, name, p1, p2, p3, val);
     };
     report.DataDictionary->Host = engine.DataHost.get();
+    lookup.StartRemembering();
 }
 
 void DisconnectReportValues(TfrGlobals& engine, TfrReport& report)
 {
+    ReportValueLookup(engine).StopRemembering();
     engine.SharedParser->OnVariable = nullptr;
     engine.SharedParser->OnFunctionCall = nullptr;
     report.DataDictionary->Host = nullptr;

@@ -36,13 +36,32 @@ public:
     // stays as it is for a name it does not know.
     void LookupSpecialValue(TfrReport& report, const std::string& name, Variant& value);
 
+    // Between these, a name (exactly as written) that neither the dictionary nor the report
+    // variables know is remembered as such for the context that decided it (the active report, page
+    // and band, and the dictionary as it stood), so that later reads of it go straight to the script
+    // variables. Outside a build nothing is remembered. ConnectReportValues and
+    // DisconnectReportValues call them.
+    void StartRemembering();
+    void StopRemembering();
+
     // The date and time the build started (days since 1899-12-30), the variables DATE and TIME.
     double BuildStartDate = 0;
     double BuildStartTime = 0;
 
 private:
+    // The names the dictionary and the report variables did not know in one context.
+    struct UnknownNames {
+        const void* Report;
+        const void* Page;
+        const void* Band;
+        std::vector<std::string> Names;
+    };
+
     bool LookupReportVariable(TfrReport& report, const std::string& name, Variant& value);
     Variant CalcWidth(TfrReport& report);
+    // The unknown names of the present context, after forgetting them all when the dictionary has
+    // changed since they were remembered; known tells whether name is one of them.
+    std::vector<std::string>& UnknownNamesHere(TfrReport& report, const std::string& name, bool& known);
 
     TfrGlobals& engine_;
     // The value of the memo expression evaluated last (also the variable VALUE), and the name being
@@ -51,6 +70,14 @@ private:
     std::string evaluatingName_;
     // The text objects whose width CALCWIDTH is measuring, so that one in its own text ends.
     std::vector<const TfrView*> measuring_;
+    bool remembering_ = false;
+    // Few contexts and few names in each: they are searched in order, the last context first.
+    std::vector<UnknownNames> unknownNames_;
+    std::size_t lastContext_ = 0;
+    // The dictionary the unknown names were decided against, and its lists' generations then.
+    const void* unknownDictionary_ = nullptr;
+    std::uint64_t unknownVariables_ = 0;
+    std::uint64_t unknownAliases_ = 0;
 };
 
 // Installs the lookup as the engine's ReportValues and the data host the dictionaries use.

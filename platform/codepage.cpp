@@ -138,31 +138,35 @@ struct CaseTables {
     std::array<char32_t, 256> weight{};
 };
 
+// Kept out of line so that the tables' accessor, called for every comparison, stays a test and a return.
+[[gnu::noinline]] CaseTables MakeTables1251()
+{
+    CaseTables result;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        result.upper[byte] = c;
+        result.lower[byte] = c;
+        const QString decoded = DecodeCodePage(std::string_view(&c, 1), kProgramCodePage);
+        result.weight[byte] = decoded.isEmpty() ? byte : decoded.at(0).unicode();
+        if (decoded.size() != 1 || decoded.at(0) == QChar::ReplacementCharacter)
+            continue;
+        auto mapped = [&](const QString& converted) {
+            if (converted.size() != 1)
+                return c;
+            const std::string bytes = EncodeCodePage(converted, kProgramCodePage);
+            return bytes.size() == 1 && (bytes[0] != '?' || converted == QStringLiteral("?")) ? bytes[0] : c;
+        };
+        result.upper[byte] = mapped(decoded.toUpper());
+        result.lower[byte] = mapped(decoded.toLower());
+    }
+    for (int byte = 0; byte < 256; ++byte)
+        result.weight[byte] = result.weight[static_cast<unsigned char>(result.upper[byte])];
+    return result;
+}
+
 const CaseTables& Tables1251()
 {
-    static const CaseTables tables = [] {
-        CaseTables result;
-        for (int byte = 0; byte < 256; ++byte) {
-            const char c = static_cast<char>(byte);
-            result.upper[byte] = c;
-            result.lower[byte] = c;
-            const QString decoded = DecodeCodePage(std::string_view(&c, 1), kProgramCodePage);
-            result.weight[byte] = decoded.isEmpty() ? byte : decoded.at(0).unicode();
-            if (decoded.size() != 1 || decoded.at(0) == QChar::ReplacementCharacter)
-                continue;
-            auto mapped = [&](const QString& converted) {
-                if (converted.size() != 1)
-                    return c;
-                const std::string bytes = EncodeCodePage(converted, kProgramCodePage);
-                return bytes.size() == 1 && (bytes[0] != '?' || converted == QStringLiteral("?")) ? bytes[0] : c;
-            };
-            result.upper[byte] = mapped(decoded.toUpper());
-            result.lower[byte] = mapped(decoded.toLower());
-        }
-        for (int byte = 0; byte < 256; ++byte)
-            result.weight[byte] = result.weight[static_cast<unsigned char>(result.upper[byte])];
-        return result;
-    }();
+    static const CaseTables tables = MakeTables1251();
     return tables;
 }
 
@@ -256,17 +260,19 @@ char LowerCase1251(char c)
 
 std::string UpperCase1251(std::string_view text)
 {
+    const CaseTables& tables = Tables1251();
     std::string result(text);
     for (char& c : result)
-        c = UpperCase1251(c);
+        c = tables.upper[static_cast<unsigned char>(c)];
     return result;
 }
 
 std::string LowerCase1251(std::string_view text)
 {
+    const CaseTables& tables = Tables1251();
     std::string result(text);
     for (char& c : result)
-        c = LowerCase1251(c);
+        c = tables.lower[static_cast<unsigned char>(c)];
     return result;
 }
 
@@ -275,6 +281,8 @@ int CompareText1251(std::string_view a, std::string_view b)
     const CaseTables& tables = Tables1251();
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i])
+            continue;
         const char32_t wa = tables.weight[static_cast<unsigned char>(a[i])];
         const char32_t wb = tables.weight[static_cast<unsigned char>(b[i])];
         if (wa != wb)
@@ -287,5 +295,11 @@ int CompareText1251(std::string_view a, std::string_view b)
 
 bool SameText1251(std::string_view a, std::string_view b)
 {
-    return CompareText1251(a, b) == 0;
+    if (a.size() != b.size())
+        return false;
+    const CaseTables& tables = Tables1251();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && tables.weight[static_cast<unsigned char>(a[i])] != tables.weight[static_cast<unsigned char>(b[i])])
+            return false;
+    return true;
 }

@@ -57,13 +57,19 @@ void TfrDataDictionary::Clear()
 void TfrDataDictionary::FlushCache()
 {
     lookupCache_.clear();
+    cachedSpellings_.clear();
 }
 
 const TfrDataDictionary::LookupEntry* TfrDataDictionary::FindCached(std::string_view name) const
 {
+    if (const auto spelt = cachedSpellings_.find(name); spelt != cachedSpellings_.end())
+        return &lookupCache_[spelt->second];
     const auto found = std::lower_bound(lookupCache_.begin(), lookupCache_.end(), name,
                                         [](const LookupEntry& entry, std::string_view key) { return LessText(entry.Name, key); });
-    return found != lookupCache_.end() && SameText1251(found->Name, name) ? &*found : nullptr;
+    if (found == lookupCache_.end() || !SameText1251(found->Name, name))
+        return nullptr;
+    cachedSpellings_.emplace(std::string(name), static_cast<std::size_t>(found - lookupCache_.begin()));
+    return &*found;
 }
 
 void TfrDataDictionary::AddToCache(std::string_view name, TDataSet* dataSet, std::string fieldName)
@@ -73,6 +79,7 @@ void TfrDataDictionary::AddToCache(std::string_view name, TDataSet* dataSet, std
     if (place != lookupCache_.end() && SameText1251(place->Name, name))
         return;
     lookupCache_.insert(place, LookupEntry{std::string(name), dataSet, std::move(fieldName)});
+    cachedSpellings_.clear();
 }
 
 bool TfrDataDictionary::CachedField(std::string_view name, TDataSet*& dataSet, std::string& fieldName) const
@@ -140,22 +147,38 @@ bool TfrDataDictionary::CanResolve(std::string_view name)
     return true;
 }
 
-Variant TfrDataDictionary::ValueOf(std::string_view name)
+Variant TfrDataDictionary::CachedValue(const LookupEntry& entry)
+{
+    TDataSet* dataSet = entry.DataSet;
+    if (dataSet == nullptr)
+        return Variant::Null();
+    const std::string fieldName = entry.FieldName;
+    if (!dataSet->Active())
+        dataSet->Open();
+    const TField* field = dataSet->FindField(fieldName);
+    if (field == nullptr)
+        return Variant::Null();
+    Variant value;
+    FieldValue(*field, value);
+    return value;
+}
+
+bool TfrDataDictionary::ResolveValue(std::string_view name, Variant& value)
 {
     if (const LookupEntry* entry = FindCached(name)) {
-        TDataSet* dataSet = entry->DataSet;
-        if (dataSet == nullptr)
-            return Variant::Null();
-        const std::string fieldName = entry->FieldName;
-        if (!dataSet->Active())
-            dataSet->Open();
-        const TField* field = dataSet->FindField(fieldName);
-        if (field == nullptr)
-            return Variant::Null();
-        Variant value;
-        FieldValue(*field, value);
-        return value;
+        value = CachedValue(*entry);
+        return true;
     }
+    if (!CanResolve(name))
+        return false;
+    value = ValueOf(name);
+    return true;
+}
+
+Variant TfrDataDictionary::ValueOf(std::string_view name)
+{
+    if (const LookupEntry* entry = FindCached(name))
+        return CachedValue(*entry);
     const Variant* stored = Variables.FindValue(name);
     if (stored == nullptr)
         return Variant::Null();

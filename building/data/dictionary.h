@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Stream;
@@ -55,6 +56,8 @@ public:
     // one, else its text evaluated as an expression); Null otherwise. A variable whose expression
     // needs its own value raises EDictionaryError naming it.
     Variant ValueOf(std::string_view name);
+    // CanResolve, then ValueOf when it can: value is set only when true.
+    bool ResolveValue(std::string_view name, Variant& value);
     // The dataset and field that name was resolved to; false when it is not cached (or names a plain
     // variable). The dataset is nullptr when it has been freed since.
     bool CachedField(std::string_view name, TDataSet*& dataSet, std::string& fieldName) const;
@@ -79,6 +82,8 @@ private:
     };
 
     const LookupEntry* FindCached(std::string_view name) const;
+    // The current value of a cached field; Null when its dataset is gone or lacks the field.
+    static Variant CachedValue(const LookupEntry& entry);
     void AddToCache(std::string_view name, TDataSet* dataSet, std::string fieldName);
     // ResolveDataField against the host's report owner and default dataset.
     bool ResolveField(std::string_view reference, TDataSet*& dataSet, std::string& fieldName);
@@ -88,6 +93,13 @@ private:
 
     // Sorted by name, letter case ignored.
     std::vector<LookupEntry> lookupCache_;
+    // Names as they were asked for, each with the index of its entry above: a read of a name spelt as
+    // before skips the search. Emptied whenever an entry is added or the cache flushed.
+    struct SpellingHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    mutable std::unordered_map<std::string, std::size_t, SpellingHash, std::equal_to<>> cachedSpellings_;
     // The variables whose expressions are being evaluated, outermost first.
     std::vector<std::string> evaluating_;
 };

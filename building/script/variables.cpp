@@ -32,6 +32,7 @@ const Variant* TfrVariables::FindValue(std::string_view name) const
 
 void TfrVariables::SetValueByName(std::string_view name, const Variant& value)
 {
+    ++generation_;
     const int index = IndexOf(name);
     if (index >= 0) {
         entries_[index].value = value;
@@ -52,6 +53,7 @@ Variant TfrVariables::GetValueByName(std::string_view name) const
 
 void TfrVariables::SetValueByIndex(int index, const Variant& value)
 {
+    ++generation_;
     if (InRange(index))
         entries_[index].value = value;
 }
@@ -63,6 +65,7 @@ Variant TfrVariables::GetValueByIndex(int index) const
 
 void TfrVariables::SetNameByIndex(int index, std::string name)
 {
+    ++generation_;
     if (!InRange(index))
         return;
     if (sorted_)
@@ -77,12 +80,14 @@ std::string TfrVariables::GetNameByIndex(int index) const
 
 void TfrVariables::Delete(int index)
 {
+    ++generation_;
     if (InRange(index))
         entries_.erase(entries_.begin() + index);
 }
 
 void TfrVariables::SetSortedNames(bool sorted)
 {
+    ++generation_;
     if (sorted && !sorted_)
         std::stable_sort(entries_.begin(), entries_.end(),
                          [](const Entry& a, const Entry& b) { return CompareText1251(a.name, b.name) < 0; });

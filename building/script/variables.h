@@ -5,6 +5,7 @@
 #include "platform/talwick_error.h"
 #include "platform/variant.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +37,17 @@ public:
     // The name as stored; "" when out of range.
     std::string GetNameByIndex(int index) const;
     void Delete(int index);
-    void Clear() { entries_.clear(); }
+    void Clear()
+    {
+        entries_.clear();
+        ++generation_;
+    }
     // True sorts the present entries and keeps the list sorted; False keeps the order and appends.
     void SetSortedNames(bool sorted);
     bool SortedNames() const { return sorted_; }
+    // Counts the changes to the list: a name looked up against it earlier may read differently once
+    // this has moved on.
+    std::uint64_t Generation() const { return generation_; }
 
 private:
     struct Entry {
@@ -53,4 +61,5 @@ private:
 
     std::vector<Entry> entries_;
     bool sorted_ = false;
+    std::uint64_t generation_ = 0;
 };

@@ -299,3 +299,38 @@ TEST_F(ReportValues, AssignmentsToDictionaryNamesStayInTheDictionary)
     EXPECT_EQ(engine.ScriptVariables->IndexOf("Rate"), -1);
     EXPECT_EQ(engine.ScriptVariables->GetValueByName("Other").ToString(), "10");
 }
+
+TEST_F(ReportValues, ANameUnknownToTheDictionaryIsAskedAgainOnceTheDictionaryChanges)
+{
+    SetVariable("Later", Variant("script"));
+    EXPECT_EQ(Expand("[Later]|[LATER]"), "script|script");
+    report->DataDictionary->Variables.SetValueByName("Later", Variant("'dictionary'"));
+    EXPECT_EQ(Expand("[Later]"), "script") << "a dictionary variable with a script value reads the script value";
+    engine.ScriptVariables->Clear();
+    EXPECT_EQ(Expand("[later]"), "dictionary");
+    report->DataDictionary->Variables.Clear();
+    report->DataDictionary->AliasNames.SetValueByName("T", Variant("Alias"));
+    auto* table = new TMemoryTable(&owner);
+    table->setObjectName("Table1");
+    table->AddFieldDef("later", ftInteger);
+    table->AppendRow({Variant(8)});
+    table->Open();
+    EXPECT_EQ(Expand("[Table1.later]"), "8");
+    SetVariable("Later", Variant("script again"));
+    EXPECT_EQ(Expand("[Later]"), "script again");
+}
+
+TEST_F(ReportValues, FieldsReadAgainInAnySpellingAfterOthersJoinedTheCache)
+{
+    auto* table = new TMemoryTable(&owner);
+    table->setObjectName("Table1");
+    table->AddFieldDef("b", ftInteger);
+    table->AddFieldDef("a", ftInteger);
+    table->AddFieldDef("c", ftInteger);
+    table->AppendRow({Variant(2), Variant(1), Variant(3)});
+    table->Open();
+    // Each new name is remembered in name order, before or after those already there.
+    EXPECT_EQ(Expand("[Table1.b]|[Table1.b]"), "2|2");
+    EXPECT_EQ(Expand("[Table1.a]|[Table1.b]|[TABLE1.B]"), "1|2|2");
+    EXPECT_EQ(Expand("[Table1.c]|[table1.a]|[Table1.b]|[Table1.c]"), "3|1|2|3");
+}
