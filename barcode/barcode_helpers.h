@@ -108,7 +108,7 @@ struct ModulePainting {
     BarcodeColor barColor = 0x000000;
 };
 
-// Paints each element as a polygon rotated by the angle. Every element starts at y = 0 of the
-// barcode's own coordinates, which lines up short bars with the start of the full ones.
+// Every element becomes one turned polygon. All of them begin at the barcode's own y = 0, so the
+// short bars line up with the tops of the long ones.
 void PaintModules(BarcodePainter& painter, std::string_view modules, const ModuleWidths& widths,
                   const ModulePainting& painting);

@@ -71,7 +71,7 @@ public:
     TfrBand* FirstBand(TfrBandKind kind) const override { return BandChains[kind]; }
     TfrBand* LastOutputBand() const override { return lastOutputBand_; }
     void SetLastOutputBand(TfrBand* band) override { lastOutputBand_ = band; }
-    // The next column, or the next page after the last one, with the headers repeated for band.
+    // Moves on a column (a page once the columns are used up) and repeats band's headers there.
     void AdvanceColumn(TfrBand& band) override;
     // Ends the current prepared page (column footer, page footers) and starts the next one.
     void AdvancePage() override;
@@ -102,19 +102,19 @@ public:
     void RunActivateScript();
 
     // Forming (page_forming.cpp).
-    // Forms the page into prepared pages; in log mode only records the data levels' band actions.
+    // Builds the design page's output; while logging it only notes what each data level's bands do.
     void BuildPreparedPages();
     void RunDataLevel(int level);
     // Draws the band, or records it in log mode; nothing for nullptr.
     void OutputBand(TfrBand* band);
     // SHOWBAND: draws the first band, by kind and chain order, whose band object has that name.
     void OutputBandByName(const std::string& name);
-    // The page footer on every prepared page not yet finished.
+    // Gives each unfinished prepared page its page footer.
     void OutputPageFooters();
     void LogBandAction(TfrBand* band, std::uint8_t action);
     void ClearBandLog();
-    // Replays the log from ReplayPosition; true when a band did not fit (it is tried again first on
-    // the next page).
+    // Plays the noted band actions back from ReplayPosition; true when one did not fit, and that one
+    // comes first on the following page.
     bool ReplayBandLog();
     // LINE# of the band := n, and its text objects show repeated values again.
     void ResetLineNo(TfrBand* band, std::int32_t n);

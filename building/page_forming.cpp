@@ -126,7 +126,7 @@ void TfrPageBuild::BuildPreparedPages()
             Design.NoRepeatHeaders = true;
             TfrBand* columnFooter = Chain(bkColumnFooter);
             OutputBand(columnFooter);
-            // The summary may use the room kept for the column footer.
+            // Room held back for the column footer is free for the summary.
             const std::int32_t footerHeight = columnFooter->Height;
             columnFooter->Height = 0;
             OutputBand(Chain(bkReportSummary));

@@ -228,8 +228,8 @@ bool TfrBand::Draw()
     return result;
 }
 
-// True when the band did not fit where it was to go; it then moved on to the next column or page,
-// except on a page printed only through a subreport. A band that is taller than the room a fresh
+// True when there was no room for the band, which then went on in a fresh column or page (not so on
+// a page that only a subreport prints). A band that is taller than the room a fresh
 // column or page gives is split there, so that it neither makes empty pages nor runs past the bottom.
 bool TfrBand::SpaceCheck()
 {

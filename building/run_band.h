@@ -40,10 +40,10 @@ public:
     // The band output last; nullptr at the start of a page's forming.
     virtual TfrBand* LastOutputBand() const = 0;
     virtual void SetLastOutputBand(TfrBand* band) = 0;
-    // To the next column, or the next page after the last column, repeating the headers that belong
-    // there; band is the band that did not fit.
+    // Continues in a fresh column (a fresh page after the last column) with the headers that go there;
+    // band is the one that found no room.
     virtual void AdvanceColumn(TfrBand& band) = 0;
-    // Ends the current prepared page and starts the next one.
+    // Closes the prepared page being filled and opens a new one.
     virtual void AdvancePage() = 0;
     // The subreports of the band from its object firstSubreport on (cross bands and subreports in
     // bands); true when they took over advancing the output position. Nothing by default.
@@ -64,9 +64,8 @@ public:
 
     // Binds the band to the data source or group condition source names (the band object's
     // FormatText): a group header keeps the condition in postfix form; another band takes the
-    // dataset DataSetByName finds or makes; a simple report's first master-data band without one
-    // runs over the report's own dataset. A source with ";" is a list of cross-data assignments that
-    // the page binds.
+    // dataset DataSetByName finds or makes; in a simple report the first master-data band that names
+    // none walks the report's dataset. Text holding ";" lists cross-data assignments for the page.
     void BindDataSource(const std::string& source) override;
     // Ends the pass of DataSet and CrossDataSet and frees those the band made.
     void ReleaseDataSets() override;
@@ -76,26 +75,26 @@ public:
     // The engine the band is built for.
     TfrGlobals& Globals() const { return engine_; }
 
-    // Outputs the band. True when it did not fit where it was asked to go (it went on in the next
-    // column or page), or a subreport in it did not finish.
+    // Prints the band; true when it found no room at its position (and went on in a fresh column or
+    // page), or when a subreport inside it is unfinished.
     bool Draw();
-    // Places the objects on the current prepared page and advances the output position.
+    // Puts the objects onto the prepared page being filled, then moves the output position down.
     void EmitObjects();
     // Writes every object of the band in order; true when the rest was handed to subreports.
     bool DrawObjects();
-    // Writes one object onto the current prepared page; in the first pass of a two-pass build only
-    // runs its script.
+    // Puts one object onto the prepared page being filled; the first of two passes only runs its
+    // script.
     void EmitObject(TfrView& view);
     // The height the band needs at this record (with the bands it is output with).
     std::int32_t NeededHeight();
     // The height stretched to the tallest stretchable object.
     std::int32_t CalcHeight();
-    // True when height at y would pass the usable bottom (keeping room for the column footer);
-    // unless noAdvance it then moves on to the next column or page.
+    // True when height at y would cross the usable bottom (the column footer's room kept free); then,
+    // unless noAdvance, output goes on in a fresh column or page.
     bool ColumnOverflow(std::int32_t y, std::int32_t height, bool noAdvance);
-    // Outputs a band that may be split, continuing on as many pages as it needs.
+    // Prints a splittable band over as many pages as it takes.
     void DrawSplit();
-    // Gives every stretched object the height that reaches the band's bottom at height.
+    // Makes each stretched object reach down to the band's bottom when the band is height tall.
     void StretchObjects(std::int32_t height);
     void RestoreObjectHeights();
     // True when the band exists for output: configured by a band object, or the no-band band holding
@@ -113,8 +112,8 @@ public:
     void AccumulateTotals(bool crossColumn = false);
     // Group headers: keep the group values; other bands: restart their accumulators in TotalsBand.
     void ResetAggregates();
-    // Evaluates once every aggregate call of the band's script, of its objects' scripts and of its
-    // text objects' bracketed expressions, so that the calls register their accumulators.
+    // Runs each aggregate call found in the band's script, its objects' scripts and its texts'
+    // brackets one time, which is how those calls set up their accumulators.
     void RegisterAggregates();
 
     // TfrAggregateBand.
