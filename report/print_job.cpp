@@ -231,7 +231,8 @@ void StartPrinting(TfrReport& report, const std::string& pageList, int copies, b
 
 void TfrReport::PrintWithDialog()
 {
-    const PrinterSystem* platform = Engine().ReportPrinter ? Engine().ReportPrinter->PlatformPrinter : nullptr;
+    TfrGlobals& engine = Engine();
+    const PrinterSystem* platform = engine.ReportPrinter ? engine.ReportPrinter->PlatformPrinter : nullptr;
     if (!platform || platform->PrinterCount() == 0)
         return;
     if (preview_) {
@@ -243,7 +244,7 @@ void TfrReport::PrintWithDialog()
     choice.Collate = DefaultCollate;
     if (ShowPrintDialog) {
         // With no viewer there is no dialog to ask, and nothing is printed unasked.
-        TfrViewerServices* viewer = Engine().ViewerServices.get();
+        TfrViewerServices* viewer = engine.ViewerServices.get();
         if (!viewer || !viewer->AskPrintChoice(*this, 0, PreparedPages->Count(), choice))
             return;
     }

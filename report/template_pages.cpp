@@ -84,7 +84,7 @@ void ReadTemplateObject(TfrGlobals& engine, Stream& stream, TfrPages& pages, std
         std::uint8_t createCode = typeCode;
         bool framedMemo = false;
         if (typeCode == tcNamedClass) {
-            ReadVersionedString(stream, className);
+            ReadVersionedString(stream, className, engine.LoadedFormatVersion);
             const std::string upper = UpperCase1251(className);
             if (upper == "TFRBDELOOKUPCONTROL" || upper == "TFRIBXLOOKUPCONTROL")
                 className = "TfrDBLookupControl";
@@ -251,7 +251,7 @@ void TfrPages::LoadFromStream(Stream& stream)
     report.KeepDefaultPrinter = stream.ReadI16("the keep-default-printer flag") != 0;
     report.DoublePassReport = stream.ReadI16("the double-pass flag") != 0;
     std::string printerName;
-    ReadVersionedString(stream, printerName);
+    ReadVersionedString(stream, printerName, engine.LoadedFormatVersion);
     if (printerName == kVirtualPrinterMark)
         printerName = ResourceText(kVirtualPrinterNameId);
     report.SelectPrinterByName(printerName);
