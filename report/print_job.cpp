@@ -176,7 +176,7 @@ TRect PrintedPageRect(const TfrPreparedPage& page)
 
 void PrintJobLoop(TfrReport& report, const std::string& pageList, int copies, bool collate, TfrPageParity pageSet)
 {
-    TfrPrinter& printer = *Engine().ReportPrinter;
+    TfrPrinter& printer = *report.Globals().ReportPrinter;
     // The print dialog may have chosen another printer of the platform's.
     printer.AttachPrinter(printer.Platform());
     PageSelection selection = SelectPages(pageList, pageSet, report.PreparedPages->Count());
@@ -191,7 +191,7 @@ void PrintJobLoop(TfrReport& report, const std::string& pageList, int copies, bo
 
 void StartPrinting(TfrReport& report, const std::string& pageList, int copies, bool collate, TfrPageParity pageSet)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = report.Globals();
     engine.StartJob(report);
     report.Terminated = false;
     report.PrintPageList = pageList;
@@ -231,7 +231,7 @@ void StartPrinting(TfrReport& report, const std::string& pageList, int copies, b
 
 void TfrReport::PrintWithDialog()
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     const PrinterSystem* platform = engine.ReportPrinter ? engine.ReportPrinter->PlatformPrinter : nullptr;
     if (!platform || platform->PrinterCount() == 0)
         return;
