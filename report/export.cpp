@@ -57,7 +57,7 @@ const TfrExportFilterInfo& TfrExportFilters::Entry(std::size_t index) const
 
 void TfrReport::RunExport(TfrExportFilter& filter, const std::string& fileName)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     engine.RenderMode = rmPrint;
     ExportFilter = &filter;
     filter.ExportFileName = fileName;

@@ -7,9 +7,11 @@
 
 void ReportError(const std::string& text, const std::string& caption)
 {
-    if (EngineStarted() && Engine().ErrorBoxHandler) {
-        Engine().ErrorBoxHandler(text, caption);
-        return;
+    if (EngineStarted()) {
+        if (const auto& handler = Engine().ErrorBoxHandler) {
+            handler(text, caption);
+            return;
+        }
     }
     const QString line = FromProgramText(caption) + QStringLiteral(": ") + FromProgramText(text);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());

@@ -29,9 +29,8 @@ int ScaledPosition(std::int32_t value, double zoom, std::int32_t shift)
 
 // The page whose content edges band alignment uses: the page being drawn or printed. A report
 // designer would supply its own page while designing; the program has none.
-TfrPage* AlignmentPage()
+TfrPage* AlignmentPage(const TfrGlobals& engine)
 {
-    const TfrGlobals& engine = Engine();
     return engine.RenderMode == rmPrint ? engine.ActivePage : nullptr;
 }
 
@@ -39,13 +38,13 @@ enum class Side { Left, Right };
 
 // The nearest object on the same row that is aligned to the same side: the one with the greatest
 // Left to the left (the first in the list among equals), the smallest Left to the right (the last).
-TfrView* FindNeighbour(const TfrView& self, Side side)
+TfrView* FindNeighbour(const TfrGlobals& engine, const TfrView& self, Side side)
 {
-    const TfrPage* page = AlignmentPage();
+    const TfrPage* page = AlignmentPage(engine);
     if (!page)
         return nullptr;
     // While a band is output its objects carry page positions and the others of bands band ones.
-    const TfrBandFrame* band = Engine().ActiveBand;
+    const TfrBandFrame* band = engine.ActiveBand;
     const auto onRow = [&](const TfrView& c) {
         if (band == nullptr)
             return c.Top == self.Top;
@@ -77,14 +76,14 @@ int ClampToInt(std::int64_t value)
                                                      std::numeric_limits<int>::max()));
 }
 
-TfrView* TfrView::FindLeftNeighbour() const
+TfrView* TfrView::FindLeftNeighbour(const TfrGlobals& engine) const
 {
-    return FindNeighbour(*this, Side::Left);
+    return FindNeighbour(engine, *this, Side::Left);
 }
 
-TfrView* TfrView::FindRightNeighbour() const
+TfrView* TfrView::FindRightNeighbour(const TfrGlobals& engine) const
 {
-    return FindNeighbour(*this, Side::Right);
+    return FindNeighbour(engine, *this, Side::Right);
 }
 
 void TfrView::Draw(Canvas& canvas)
@@ -101,7 +100,7 @@ void TfrView::PrepareDraw(Canvas& canvas)
     DrawCanvas = &canvas;
     TfrGlobals& engine = Engine();
     engine.ActiveObject = this;
-    const TfrPage* page = AlignmentPage();
+    const TfrPage* page = AlignmentPage(engine);
     if (!page)
         return;
     const std::int32_t l = page->ContentLeft();
@@ -110,13 +109,13 @@ void TfrView::PrepareDraw(Canvas& canvas)
     switch (BandAlign) {
     case baLeft:
         // A neighbour ending beyond the content edge still decides the position; the width stays.
-        if (const TfrView* left = FindLeftNeighbour())
+        if (const TfrView* left = FindLeftNeighbour(engine))
             Left = end(*left);
         else
             Left = l;
         break;
     case baRight:
-        if (const TfrView* right = FindRightNeighbour())
+        if (const TfrView* right = FindRightNeighbour(engine))
             Left = ClampToInt(std::int64_t{right->Left} - Width - 1);
         else
             Left = ClampToInt(std::int64_t{r} - Width);
@@ -132,9 +131,9 @@ void TfrView::PrepareDraw(Canvas& canvas)
         }
         break;
     case baRest: {
-        const TfrView* left = FindLeftNeighbour();
+        const TfrView* left = FindLeftNeighbour(engine);
         Left = left ? end(*left) : l;
-        const TfrView* right = FindRightNeighbour();
+        const TfrView* right = FindRightNeighbour(engine);
         Width = ClampToInt(std::int64_t{right ? right->Left : r} - Left);
         break;
     }

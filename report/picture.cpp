@@ -96,9 +96,9 @@ TfrPictureView::TfrPictureView() : pictureHandle_(RegisterLivePicture(this))
     Flags = picture_flag::kStretched | picture_flag::kKeepAspect;
     NamePrefix = "Picture";
     // Scripts and expressions name the blob types by these constants.
-    if (EngineStarted() && Engine().BuiltInConstants) {
+    if (TfrVariables* constants = EngineStarted() ? Engine().BuiltInConstants.get() : nullptr) {
         for (const auto& constant : kBlobTypeConstants)
-            Engine().BuiltInConstants->SetValueByName(constant.name, Variant(static_cast<std::int32_t>(constant.value)));
+            constants->SetValueByName(constant.name, Variant(static_cast<std::int32_t>(constant.value)));
     }
 }
 

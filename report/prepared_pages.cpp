@@ -161,8 +161,11 @@ void TfrEMFPages::Delete(int index)
 {
     TfrPreparedPage& page = Items(index);
     // Nothing may go on pointing at the objects freed with the page.
-    if (page.BuiltPage && EngineStarted() && Engine().ActivePage == page.BuiltPage.get())
-        Engine().ActivePage = nullptr;
+    if (page.BuiltPage && EngineStarted()) {
+        TfrPage*& active = Engine().ActivePage;
+        if (active == page.BuiltPage.get())
+            active = nullptr;
+    }
     pages_.erase(pages_.begin() + index);
 }
 

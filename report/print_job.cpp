@@ -176,7 +176,7 @@ TRect PrintedPageRect(const TfrPreparedPage& page)
 
 void PrintJobLoop(TfrReport& report, const std::string& pageList, int copies, bool collate, TfrPageParity pageSet)
 {
-    TfrPrinter& printer = *Engine().ReportPrinter;
+    TfrPrinter& printer = *report.Globals().ReportPrinter;
     // The print dialog may have chosen another printer of the platform's.
     printer.AttachPrinter(printer.Platform());
     PageSelection selection = SelectPages(pageList, pageSet, report.PreparedPages->Count());
@@ -191,7 +191,7 @@ void PrintJobLoop(TfrReport& report, const std::string& pageList, int copies, bo
 
 void StartPrinting(TfrReport& report, const std::string& pageList, int copies, bool collate, TfrPageParity pageSet)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = report.Globals();
     engine.StartJob(report);
     report.Terminated = false;
     report.PrintPageList = pageList;
@@ -231,7 +231,8 @@ void StartPrinting(TfrReport& report, const std::string& pageList, int copies, b
 
 void TfrReport::PrintWithDialog()
 {
-    const PrinterSystem* platform = Engine().ReportPrinter ? Engine().ReportPrinter->PlatformPrinter : nullptr;
+    TfrGlobals& engine = Globals();
+    const PrinterSystem* platform = engine.ReportPrinter ? engine.ReportPrinter->PlatformPrinter : nullptr;
     if (!platform || platform->PrinterCount() == 0)
         return;
     if (preview_) {
@@ -243,7 +244,7 @@ void TfrReport::PrintWithDialog()
     choice.Collate = DefaultCollate;
     if (ShowPrintDialog) {
         // With no viewer there is no dialog to ask, and nothing is printed unasked.
-        TfrViewerServices* viewer = Engine().ViewerServices.get();
+        TfrViewerServices* viewer = engine.ViewerServices.get();
         if (!viewer || !viewer->AskPrintChoice(*this, 0, PreparedPages->Count(), choice))
             return;
     }

@@ -20,7 +20,7 @@ bool IsPagePrefix(const std::string& prefix)
            prefix[4] >= '0' && prefix[4] <= '9';
 }
 
-TfrPage* DesignPageByNumber(const std::string& digits)
+TfrPage* DesignPageByNumber(TfrPages* pages, const std::string& digits)
 {
     std::int64_t number = 0;
     const char* end = digits.data() + digits.size();
@@ -28,7 +28,6 @@ TfrPage* DesignPageByNumber(const std::string& digits)
     if (error != std::errc() || stop != end || number > INT32_MAX)
         throw std::invalid_argument("'" + digits + "' is not a valid integer value");
     const std::int64_t index = number - 1;
-    TfrPages* pages = DesignPagesOf(Engine().ActiveReport);
     if (!pages || index < 0 || static_cast<std::uint64_t>(index) >= pages->Count())
         throw ListIndexError(index);
     return &pages->Page(static_cast<std::size_t>(index));
@@ -43,7 +42,9 @@ ListIndexError::ListIndexError(std::int64_t index)
 
 void ResolvePropertyPath(const std::string& name, TfrObject*& target, std::string& propName)
 {
-    TfrView* active = Engine().ActiveObject;
+    const TfrGlobals& engine = Engine();
+    TfrView* active = engine.ActiveObject;
+    TfrPages* pages = DesignPagesOf(engine.ActiveReport);
     target = active;
     propName = name;
     const std::size_t dot = name.find('.');
@@ -51,9 +52,8 @@ void ResolvePropertyPath(const std::string& name, TfrObject*& target, std::strin
         const std::string prefix = name.substr(0, dot);
         propName = name.substr(dot + 1, kMaxPathPropertyLength);
         if (IsPagePrefix(prefix)) {
-            target = DesignPageByNumber(prefix.substr(4));
+            target = DesignPageByNumber(pages, prefix.substr(4));
         } else {
-            const TfrPages* pages = DesignPagesOf(Engine().ActiveReport);
             target = pages ? pages->FindObjectByName(prefix) : nullptr;
             if (!target) {
                 EnsureProperties(active);

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -27,8 +28,16 @@ TfrReport::TfrReport(QObject* owner)
     : QObject(owner), DesignPages(std::make_unique<TfrPages>(this)), PreparedPages(std::make_unique<TfrEMFPages>(this)),
       DataDictionary(std::make_unique<TfrDataDictionary>())
 {
+    engine_ = EngineStarted() ? &Engine() : nullptr;
     FileName = ResourceText(kUntitledTextId);
     ClearReportInfo();
+}
+
+TfrGlobals& TfrReport::Globals() const
+{
+    if (engine_ == nullptr)
+        throw std::logic_error("The report was made with no engine running");
+    return *engine_;
 }
 
 TfrReport::~TfrReport()
@@ -83,13 +92,13 @@ void TfrReport::Notification(const void* component, TOperation operation)
 
 bool TfrReport::BuildFromTemplate()
 {
-    TfrReportBuilder* builder = Engine().ReportBuilder.get();
+    TfrReportBuilder* builder = Globals().ReportBuilder.get();
     return builder && builder->BuildFromTemplate(*this);
 }
 
 void TfrReport::BuildPages()
 {
-    if (TfrReportBuilder* builder = Engine().ReportBuilder.get())
+    if (TfrReportBuilder* builder = Globals().ReportBuilder.get())
         builder->BuildPages(*this);
 }
 
@@ -116,7 +125,7 @@ void TfrReport::WritePreparedFile(const std::string& fileName)
 
 void TfrReport::SelectPrinterByName(const std::string& name)
 {
-    TfrPrinter& printer = *Engine().ReportPrinter;
+    TfrPrinter& printer = *Globals().ReportPrinter;
     if (!KeepDefaultPrinter) {
         for (std::size_t i = 0; i < printer.Printers.size(); ++i) {
             if (SameText1251(printer.Printers[i], name)) {
@@ -149,7 +158,7 @@ void TfrReport::DoProgress(int n)
     }
     if (!ShowProgress)
         return;
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     std::string text = ProgressPrefix + "  " + std::to_string(n);
     const bool totalKnown =
         (engine.TopReport && engine.TopReport->DoublePassReport && engine.TopReport->FinalPass) || ExportFilter != nullptr;
@@ -163,7 +172,7 @@ void TfrReport::DoProgress(int n)
 
 bool TfrReport::SwitchPrinter(int oldIndex, int newIndex)
 {
-    TfrPrinter& printer = *Engine().ReportPrinter;
+    TfrPrinter& printer = *Globals().ReportPrinter;
     auto select = [&](int index) {
         printer.SelectPrinter(index);
         StoredPrinterName = printer.Printers[static_cast<std::size_t>(printer.PrinterIndex)];
@@ -191,7 +200,7 @@ TfrView* TfrReport::FindObjectByName(const std::string& name) const
 
 void TfrReport::OpenPreview()
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     engine.StartJob(*this);
     engine.RenderMode = rmPrint;
     engine.ActiveBand = nullptr;

@@ -16,6 +16,7 @@ class TfrPreviewPane;
 class TfrView;
 class TfrDataset;
 class TfrExportFilter;
+class TfrGlobals;
 class TfrDataDictionary;
 class Variant;
 class QWidget;
@@ -108,6 +109,9 @@ public:
 
     // The pane to show pages in (not owned). The pane clears it when it goes.
     TfrPreviewPane* Preview() const { return preview_; }
+    // The engine current when the report was made. Reports are made while an engine runs and end
+    // before it does; one made with none raises std::logic_error here.
+    TfrGlobals& Globals() const;
     void SetPreview(TfrPreviewPane* pane);
 
     // Gives the pages to a preview and keeps an empty list meanwhile.
@@ -203,6 +207,7 @@ public:
     std::function<void()> OnCustomizeObject;
 
 private:
+    TfrGlobals* engine_ = nullptr;
     TfrPreviewPane* preview_ = nullptr;
     TfrDataset* dataset_ = nullptr;
     QMetaObject::Connection datasetWatch_;

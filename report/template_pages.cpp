@@ -84,7 +84,7 @@ void ReadTemplateObject(TfrGlobals& engine, Stream& stream, TfrPages& pages, std
         std::uint8_t createCode = typeCode;
         bool framedMemo = false;
         if (typeCode == tcNamedClass) {
-            ReadVersionedString(stream, className);
+            ReadVersionedString(stream, className, engine.LoadedFormatVersion);
             const std::string upper = UpperCase1251(className);
             if (upper == "TFRBDELOOKUPCONTROL" || upper == "TFRIBXLOOKUPCONTROL")
                 className = "TfrDBLookupControl";
@@ -152,9 +152,9 @@ void WriteTemplateObject(Stream& stream, TfrView& view, std::size_t pageIndex)
     stream.Seek(end);
 }
 
-std::string CurrentPrinterName()
+std::string CurrentPrinterName(const TfrGlobals& engine)
 {
-    const TfrPrinter& printer = *Engine().ReportPrinter;
+    const TfrPrinter& printer = *engine.ReportPrinter;
     if (printer.IsVirtualPrinter())
         return kVirtualPrinterMark;
     const auto index = static_cast<std::size_t>(printer.PrinterIndex);
@@ -246,12 +246,12 @@ void TfrPage::SaveToStream(Stream& stream) const
 void TfrPages::LoadFromStream(Stream& stream)
 {
     TfrReport& report = ParentReport(parent_);
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = report.Globals();
     report.Clear();
     report.KeepDefaultPrinter = stream.ReadI16("the keep-default-printer flag") != 0;
     report.DoublePassReport = stream.ReadI16("the double-pass flag") != 0;
     std::string printerName;
-    ReadVersionedString(stream, printerName);
+    ReadVersionedString(stream, printerName, engine.LoadedFormatVersion);
     if (printerName == kVirtualPrinterMark)
         printerName = ResourceText(kVirtualPrinterNameId);
     report.SelectPrinterByName(printerName);
@@ -282,7 +282,7 @@ void TfrPages::SaveToStream(Stream& stream) const
     const TfrReport& report = ParentReport(parent_);
     stream.WriteI16(report.KeepDefaultPrinter ? 1 : 0);
     stream.WriteI16(report.DoublePassReport ? 1 : 0);
-    WriteText(stream, CurrentPrinterName());
+    WriteText(stream, CurrentPrinterName(report.Globals()));
     for (const std::unique_ptr<TfrPage>& page : pages_) {
         stream.WriteU8(template_item::kPage);
         page->SaveToStream(stream);

@@ -244,7 +244,7 @@ void TfrReport::ClearReportInfo()
 
 bool TfrReport::LoadFromStream(Stream& stream)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     engine.RenderMode = rmDesign;
     while (!engine.PrinterReady)
         QCoreApplication::processEvents();
@@ -308,7 +308,7 @@ bool TfrReport::LoadFromStream(Stream& stream)
 
 void TfrReport::SaveToStream(Stream& stream)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     engine.ActiveReport = this;
     if (SaveAsXml) {
         SaveToXml(*this, stream);

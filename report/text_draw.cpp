@@ -61,7 +61,8 @@ int TfrMemoView::CanvasFontPixelHeight() const
 void TfrMemoView::Draw(Canvas& canvas)
 {
     DrawCanvas = &canvas;
-    const bool printMode = Engine().RenderMode == rmPrint;
+    const TfrGlobals& engine = Engine();
+    const bool printMode = engine.RenderMode == rmPrint;
     const bool autoWidth = (Flags & memo_flag::kAutoWidth) != 0 && printMode;
     if (autoWidth && !Memo.empty()) {
         const std::int32_t w = MeasureWidth(Memo);
@@ -93,7 +94,7 @@ void TfrMemoView::Draw(Canvas& canvas)
         ZoomX = zoomX;
         ZoomY = zoomY;
         RestoreGeometry();
-        ExpandedMemo = *Engine().WrapBuffer;
+        ExpandedMemo = *engine.WrapBuffer;
     }
     ApplyScale();
     if (!ExportMode) {

@@ -240,7 +240,8 @@ void TfrMemoView::WrapText()
     const int pixelHeight = PixelHeightAt96(Font.Size);
     font.height = -std::clamp(pixelHeight, -kMaxFontPixels, kMaxFontPixels);
     canvas.SetTextCharacterExtra(CharSpacing);
-    StringList& buffer = *Engine().WrapBuffer;
+    const TfrGlobals& engine = Engine();
+    StringList& buffer = *engine.WrapBuffer;
     buffer.clear();
 
     const bool rotated = (Alignment & frtaVertical) != 0;
@@ -252,7 +253,7 @@ void TfrMemoView::WrapText()
     const std::int64_t maxWidth = rotated ? Height - 2 * std::int64_t{GapY} : Width - 2 * std::int64_t{GapX};
     ParagraphWrapper wrapper(canvas, maxWidth, (Flags & memo_flag::kWordBreak) != 0, origin, pitch, buffer);
 
-    const bool longExpression = Engine().RenderMode == rmDesign && !rotated && ExpandedMemo.size() == 1 &&
+    const bool longExpression = engine.RenderMode == rmDesign && !rotated && ExpandedMemo.size() == 1 &&
                                 !ExpandedMemo[0].empty() && ExpandedMemo[0][0] == '[' &&
                                 canvas.TextWidth(ExpandedMemo[0]) > maxWidth;
     if (longExpression) {

@@ -21,9 +21,12 @@ constexpr int kMaxGeneratedNameNumber = 10000;
 
 bool DialogFormHasComponent(const std::string& name)
 {
-    if (!EngineStarted() || !Engine().DialogForm)
+    if (!EngineStarted())
         return false;
-    for (const QObject* child : Engine().DialogForm->findChildren<QObject*>()) {
+    const auto& form = Engine().DialogForm;
+    if (!form)
+        return false;
+    for (const QObject* child : form->findChildren<QObject*>()) {
         if (SameText1251(ToProgramText(child->objectName()), name))
             return true;
     }

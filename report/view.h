@@ -16,6 +16,7 @@
 class Canvas;
 class QRegion;
 class TfrBandFrame;
+class TfrGlobals;
 class TDataSet;
 class TfrXmlElement;
 
@@ -188,8 +189,8 @@ public:
     // widen. Kept for a report designer; nothing in the program asks for it.
     virtual QRegion CreateClipRegion(bool widen) const;
     // The neighbours band alignment places the object against, or nullptr.
-    TfrView* FindLeftNeighbour() const;
-    TfrView* FindRightNeighbour() const;
+    TfrView* FindLeftNeighbour(const TfrGlobals& engine) const;
+    TfrView* FindRightNeighbour(const TfrGlobals& engine) const;
 
     // The scaled right and bottom edge of the object (exclusive), computed by ApplyScale from the
     // unscaled sums so that adjacent objects meet without gaps.
