@@ -361,3 +361,22 @@ TEST_F(ReportValues, AFieldReadAgainFollowsTheRecordTheEventAndTheCache)
     delete table;
     EXPECT_EQ(Expand("[Table1.amount]"), "") << "a freed dataset gives no value";
 }
+
+TEST_F(ReportValues, AFieldReadAgainAfterItsDatasetReopenedWithOtherColumns)
+{
+    auto* table = new TMemoryTable(&owner);
+    table->setObjectName("Table1");
+    table->AddFieldDef("x", ftInteger);
+    table->AddFieldDef("Amount", ftInteger);
+    table->AppendRow({Variant(1), Variant(2)});
+    table->Open();
+    EXPECT_EQ(Expand("[Table1.amount]|[Table1.x]"), "2|1");
+    table->Close();
+    table->AddFieldDef("amount", ftInteger);
+    table->ClearRows();
+    table->AppendRow({Variant(4), Variant(5), Variant(6)});
+    table->Open();
+    EXPECT_EQ(Expand("[Table1.amount]|[Table1.x]"), "5|4") << "the first field of the name, in the new columns";
+    table->Close();
+    EXPECT_EQ(Expand("[Table1.amount]"), "5") << "a closed dataset is opened again";
+}
