@@ -161,12 +161,17 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
             return;
     }
     value = Variant(0);
+    if (remembering_ && ReadResolvedName(report, name, value))
+        return;
     bool known = false;
     if (remembering_)
         UnknownNamesHere(report, name, known);
     if (!known) {
-        if (report.DataDictionary->ResolveValue(name, value))
+        if (report.DataDictionary->ResolveValue(name, value)) {
+            if (remembering_)
+                RememberResolvedName(report, name);
             return;
+        }
         if (LookupReportVariable(report, name, value))
             return;
         // Asked again: what the dictionary evaluated on the way may have moved the list. While the
@@ -198,6 +203,7 @@ void TfrReportValueLookup::StartRemembering()
     remembering_ = true;
     unknownNames_.clear();
     unknownDictionary_ = nullptr;
+    resolvedNames_.clear();
 }
 
 void TfrReportValueLookup::StopRemembering()
@@ -205,6 +211,50 @@ void TfrReportValueLookup::StopRemembering()
     remembering_ = false;
     unknownNames_.clear();
     unknownDictionary_ = nullptr;
+    resolvedNames_.clear();
+}
+
+bool TfrReportValueLookup::ReadResolvedName(TfrReport& report, const std::string& name, Variant& value)
+{
+    // A handle stands for the path through the unknown names and the dictionary only while that path
+    // would forget nothing: the unknown names were decided against this dictionary as it stands.
+    const TfrDataDictionary& dictionary = *report.DataDictionary;
+    if (unknownDictionary_ != &dictionary || unknownVariables_ != dictionary.Variables.Generation() ||
+        unknownAliases_ != dictionary.AliasNames.Generation())
+        return false;
+    const auto object = resolvedNames_.find(engine_.ActiveObject);
+    if (object == resolvedNames_.end())
+        return false;
+    for (const ResolvedName& resolved : object->second) {
+        if (resolved.Name != name)
+            continue;
+        if (resolved.Report != engine_.ActiveReport || resolved.Page != engine_.ActivePage ||
+            resolved.Band != engine_.ActiveBand || resolved.Dictionary != &dictionary ||
+            resolved.Variables != unknownVariables_ || resolved.Aliases != unknownAliases_)
+            return false;
+        return dictionary.ReadCachedField(resolved.Field, value);
+    }
+    return false;
+}
+
+void TfrReportValueLookup::RememberResolvedName(TfrReport& report, const std::string& name)
+{
+    const TfrDataDictionary& dictionary = *report.DataDictionary;
+    TfrDataDictionary::FieldHandle field;
+    // Plain variables keep the whole path; so does a read that moved the unknown names' dictionary.
+    if (engine_.ActiveObject == nullptr || unknownDictionary_ != &dictionary ||
+        unknownVariables_ != dictionary.Variables.Generation() ||
+        unknownAliases_ != dictionary.AliasNames.Generation() || !dictionary.CachedFieldHandle(name, field))
+        return;
+    ResolvedName resolved{engine_.ActiveReport, engine_.ActivePage, engine_.ActiveBand, name, &dictionary,
+                          unknownVariables_, unknownAliases_, field};
+    std::vector<ResolvedName>& names = resolvedNames_[engine_.ActiveObject];
+    for (ResolvedName& known : names)
+        if (known.Name == name) {
+            known = std::move(resolved);
+            return;
+        }
+    names.push_back(std::move(resolved));
 }
 
 std::vector<std::string>& TfrReportValueLookup::UnknownNamesHere(TfrReport& report, const std::string& name, bool& known)

@@ -4,6 +4,7 @@
 // objects and the built-in constants (in that order); bracketed memo expressions evaluated and
 // formatted by the display-format word (display_format.h); and the error report of an expression that
 // failed.
+#include "building/data/dictionary.h"
 #include "building/display_format.h"
 #include "platform/string_list.h"
 #include "platform/variant.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TfrBand;
@@ -57,6 +59,23 @@ private:
         std::vector<std::string> Names;
     };
 
+    // A name that the dictionary answered from a cached field, for one object in one context: while
+    // the dictionary, its lists and its cache stay as they were, the next read of the name there goes
+    // straight to the field.
+    struct ResolvedName {
+        const void* Report;
+        const void* Page;
+        const void* Band;
+        std::string Name;
+        const TfrDataDictionary* Dictionary;
+        std::uint64_t Variables;
+        std::uint64_t Aliases;
+        TfrDataDictionary::FieldHandle Field;
+    };
+
+    // True with value read when name has a valid handle for the active object here.
+    bool ReadResolvedName(TfrReport& report, const std::string& name, Variant& value);
+    void RememberResolvedName(TfrReport& report, const std::string& name);
     bool LookupReportVariable(TfrReport& report, const std::string& name, Variant& value);
     Variant CalcWidth(TfrReport& report);
     // The unknown names of the present context, after forgetting them all when the dictionary has
@@ -78,6 +97,8 @@ private:
     const void* unknownDictionary_ = nullptr;
     std::uint64_t unknownVariables_ = 0;
     std::uint64_t unknownAliases_ = 0;
+    // The names each object read through a cached field; emptied when remembering starts and stops.
+    std::unordered_map<const void*, std::vector<ResolvedName>> resolvedNames_;
 };
 
 // Installs the lookup as the engine's ReportValues and the data host the dictionaries use.

@@ -51,7 +51,12 @@ void TfrMemoView::ExpandText(const TfrMemoExpressionEvaluator& evaluate)
             continue;
         }
         // A value may hold line breaks: each part becomes a line of its own, and a final line break
-        // adds no empty line. The lines so far hold no breaks, so they need no second split.
+        // adds no empty line. The lines so far hold no breaks, so they need no second split; a text
+        // without any is one line as it stands.
+        if (text.find_first_of("\r\n") == std::string::npos) {
+            ExpandedMemo.push_back(std::move(text));
+            continue;
+        }
         StringList parts = SplitStringListText(text);
         ExpandedMemo.insert(ExpandedMemo.end(), std::make_move_iterator(parts.begin()),
                             std::make_move_iterator(parts.end()));

@@ -47,6 +47,14 @@ void SplitFieldName(std::string_view text, std::string& dataSetPart, std::string
     }
 }
 
+TfrDataDictionary::TfrDataDictionary() : cacheGeneration_(NextGeneration()) {}
+
+std::uint64_t TfrDataDictionary::NextGeneration()
+{
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 void TfrDataDictionary::Clear()
 {
     Variables.Clear();
@@ -58,6 +66,7 @@ void TfrDataDictionary::FlushCache()
 {
     lookupCache_.clear();
     cachedSpellings_.clear();
+    cacheGeneration_ = NextGeneration();
 }
 
 const TfrDataDictionary::LookupEntry* TfrDataDictionary::FindCached(std::string_view name) const
@@ -80,6 +89,7 @@ void TfrDataDictionary::AddToCache(std::string_view name, TDataSet* dataSet, std
         return;
     lookupCache_.insert(place, LookupEntry{std::string(name), dataSet, std::move(fieldName)});
     cachedSpellings_.clear();
+    cacheGeneration_ = NextGeneration();
 }
 
 bool TfrDataDictionary::CachedField(std::string_view name, TDataSet*& dataSet, std::string& fieldName) const
@@ -89,6 +99,23 @@ bool TfrDataDictionary::CachedField(std::string_view name, TDataSet*& dataSet, s
         return false;
     dataSet = entry->DataSet;
     fieldName = entry->FieldName;
+    return true;
+}
+
+bool TfrDataDictionary::CachedFieldHandle(std::string_view name, FieldHandle& handle) const
+{
+    const LookupEntry* entry = FindCached(name);
+    if (entry == nullptr)
+        return false;
+    handle = FieldHandle{cacheGeneration_, static_cast<std::size_t>(entry - lookupCache_.data())};
+    return true;
+}
+
+bool TfrDataDictionary::ReadCachedField(const FieldHandle& handle, Variant& value) const
+{
+    if (handle.Generation != cacheGeneration_)
+        return false;
+    value = CachedValue(lookupCache_[handle.Index]);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/variant.h"
 
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ struct TfrTemplateTextForms {
 
 class TfrDataDictionary {
 public:
-    TfrDataDictionary() = default;
+    TfrDataDictionary();
     TfrDataDictionary(const TfrDataDictionary&) = delete;
     TfrDataDictionary& operator=(const TfrDataDictionary&) = delete;
 
@@ -62,6 +63,18 @@ public:
     // variable). The dataset is nullptr when it has been freed since.
     bool CachedField(std::string_view name, TDataSet*& dataSet, std::string& fieldName) const;
 
+    // A cached field as found by one name: read again without the name while no name has been
+    // added to or dropped from the cache since (the generation tells dictionaries apart as well).
+    struct FieldHandle {
+        std::uint64_t Generation = 0;
+        std::size_t Index = 0;
+    };
+    // The handle of the field name is cached as; false when it is not cached as a field.
+    bool CachedFieldHandle(std::string_view name, FieldHandle& handle) const;
+    // The value ResolveValue gives for the name the handle was taken for; false, value untouched,
+    // when the cache has changed since.
+    bool ReadCachedField(const FieldHandle& handle, Variant& value) const;
+
     // Categories (names beginning with a blank) and the variables below them, in display order; a
     // value is a field reference (dataset, dot, field) or an expression.
     TfrVariables Variables;
@@ -84,6 +97,8 @@ private:
     const LookupEntry* FindCached(std::string_view name) const;
     // The current value of a cached field; Null when its dataset is gone or lacks the field.
     static Variant CachedValue(const LookupEntry& entry);
+    // A new value of cacheGeneration_, never given to any dictionary before.
+    static std::uint64_t NextGeneration();
     void AddToCache(std::string_view name, TDataSet* dataSet, std::string fieldName);
     // ResolveDataField against the host's report owner and default dataset.
     bool ResolveField(std::string_view reference, TDataSet*& dataSet, std::string& fieldName);
@@ -93,6 +108,8 @@ private:
 
     // Sorted by name, letter case ignored.
     std::vector<LookupEntry> lookupCache_;
+    // Changes whenever an entry is added or the cache flushed.
+    std::uint64_t cacheGeneration_;
     // Names as they were asked for, each with the index of its entry above: a read of a name spelt as
     // before skips the search. Emptied whenever an entry is added or the cache flushed.
     struct SpellingHash {

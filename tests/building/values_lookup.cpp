@@ -334,3 +334,49 @@ TEST_F(ReportValues, FieldsReadAgainInAnySpellingAfterOthersJoinedTheCache)
     EXPECT_EQ(Expand("[Table1.a]|[Table1.b]|[TABLE1.B]"), "1|2|2");
     EXPECT_EQ(Expand("[Table1.c]|[table1.a]|[Table1.b]|[Table1.c]"), "3|1|2|3");
 }
+
+TEST_F(ReportValues, AFieldReadAgainFollowsTheRecordTheEventAndTheCache)
+{
+    auto* table = new TMemoryTable(&owner);
+    table->setObjectName("Table1");
+    table->AddFieldDef("amount", ftInteger);
+    table->AppendRow({Variant(1)});
+    table->AppendRow({Variant(2)});
+    table->Open();
+    EXPECT_EQ(Expand("[Table1.amount]|[Table1.amount]"), "1|1");
+    table->Next();
+    EXPECT_EQ(Expand("[Table1.amount]"), "2") << "the current record's value";
+    report->OnGetValue = [](const std::string& name, Variant& value) {
+        if (name == "Table1.amount")
+            value = Variant("event");
+    };
+    EXPECT_EQ(Expand("[Table1.amount]"), "event") << "the report's event is still asked first";
+    report->OnGetValue = nullptr;
+    engine.ActiveObject = nullptr;
+    EXPECT_EQ(Expand("[Table1.amount]"), "2") << "outside any object";
+    engine.ActiveObject = memo;
+    report->DataDictionary->FlushCache();
+    SetVariable("Table1.amount", Variant("script"));
+    EXPECT_EQ(Expand("[Table1.amount]"), "2") << "resolved again after a flush, the field before the script";
+    delete table;
+    EXPECT_EQ(Expand("[Table1.amount]"), "") << "a freed dataset gives no value";
+}
+
+TEST_F(ReportValues, AFieldReadAgainAfterItsDatasetReopenedWithOtherColumns)
+{
+    auto* table = new TMemoryTable(&owner);
+    table->setObjectName("Table1");
+    table->AddFieldDef("x", ftInteger);
+    table->AddFieldDef("Amount", ftInteger);
+    table->AppendRow({Variant(1), Variant(2)});
+    table->Open();
+    EXPECT_EQ(Expand("[Table1.amount]|[Table1.x]"), "2|1");
+    table->Close();
+    table->AddFieldDef("amount", ftInteger);
+    table->ClearRows();
+    table->AppendRow({Variant(4), Variant(5), Variant(6)});
+    table->Open();
+    EXPECT_EQ(Expand("[Table1.amount]|[Table1.x]"), "5|4") << "the first field of the name, in the new columns";
+    table->Close();
+    EXPECT_EQ(Expand("[Table1.amount]"), "5") << "a closed dataset is opened again";
+}
