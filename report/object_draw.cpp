@@ -43,7 +43,7 @@ TfrView* FindNeighbour(const TfrGlobals& engine, const TfrView& self, Side side)
     const TfrPage* page = AlignmentPage(engine);
     if (!page)
         return nullptr;
-    // While a band is output its objects carry page positions and the others of bands band ones.
+    // During a band's output its own objects sit at page coordinates, every other band's at band ones.
     const TfrBandFrame* band = engine.ActiveBand;
     const auto onRow = [&](const TfrView& c) {
         if (band == nullptr)

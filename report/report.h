@@ -159,7 +159,7 @@ public:
     double ReportLastChange = 0;
     // As typed; kept only in memory and in the template stream.
     std::string ReportPassword;
-    // Non-zero: a template read from anything but a memory stream asks for ReportPassword.
+    // Non-zero: reading the template asks for ReportPassword, unless it comes from a memory stream.
     std::uint8_t PasswordProtected = 0;
     // A template from the form resource, waiting for the end of the component's loading.
     std::unique_ptr<MemoryStream> PendingTemplate;
@@ -213,8 +213,8 @@ private:
     QMetaObject::Connection datasetWatch_;
 };
 
-// Several reports built one after another into one set of prepared pages; a member whose first page
-// continues the previous page does so only on the same paper and orientation.
+// Member reports built in turn into one shared list of prepared pages; a member may carry on the last
+// page of the one before only when paper and orientation match.
 class TfrCompositeReport : public TfrReport {
 public:
     using TfrReport::TfrReport;

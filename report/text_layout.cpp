@@ -23,8 +23,8 @@ bool IsWordDelimiter(char c)
     return c == ' ' || c == ',' || c == '-' || c == '.';
 }
 
-// Whether c is a Russian vowel (Ё А Е И О У Ы Э Ю Я in upper case, code page 1251): hyphenation
-// splits around them.
+// Whether c is a capital Russian vowel letter in code page 1251 (the ten bytes below); words are
+// hyphenated around the vowels.
 bool IsVowel(char c)
 {
     switch (static_cast<unsigned char>(c)) {

@@ -197,8 +197,8 @@ public:
     int ScaledRight = 0;
     int ScaledBottom = 0;
 
-    // Writes the object into a prepared page's stream while a report is built, its Left and Top
-    // already at their page places (view_print.cpp): before-print step, print script, Tag, band
+    // During a build, puts the object into the stream of a prepared page, with Left and Top already
+    // moved to the page (view_print.cpp): before-print step, print script, Tag, band
     // alignment, then the type code and the prepared record. Nothing when the script hides it.
     virtual void PrintToPage(Stream& stream);
     // Told when an object is written, for objects flagged as hook objects; nothing in any class here.
