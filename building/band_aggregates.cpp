@@ -16,7 +16,6 @@
 #include <cctype>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -62,22 +61,13 @@ std::string_view TrimBlanks(std::string_view text)
 
 // The postfix form of an aggregate's expression, made once per text instead of on every record it
 // is added for. The form depends on the text alone; a text that does not convert is converted
-// again each time, so that it fails where it always did. Kept forms never move or go away, as an
-// evaluation may add to them from inside; past a bound, further texts are converted into spare.
-const TfrPostfix& PostfixOf(TfrParser& parser, std::string_view expression, TfrPostfix& spare)
+// again each time, so that it fails where it always did. Kept forms never move (an evaluation may
+// add to the table from inside).
+const TfrPostfix& PostfixOf(TfrParser& parser, std::string_view expression, TfrPostfixByText& converted)
 {
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    thread_local std::unordered_map<std::string, TfrPostfix, Hash, std::equal_to<>> converted;
     if (const auto found = converted.find(expression); found != converted.end())
         return found->second;
     TfrPostfix postfix = parser.ToPostfix(expression);
-    if (converted.size() >= 4096) {
-        spare = std::move(postfix);
-        return spare;
-    }
     return converted.emplace(std::string(expression), std::move(postfix)).first->second;
 }
 
@@ -150,9 +140,9 @@ void TfrBand::AccumulateTotals(bool crossColumn)
         const std::string_view flag = TrimBlanks(FieldOf(key, 4));
         Variant value(0);
         if (kind != kCountKind) {
-            TfrPostfix spare;
-            value = expression == lastExpression ? lastValue
-                                                 : parser.EvaluatePostfix(PostfixOf(parser, expression, spare));
+            value = expression == lastExpression
+                        ? lastValue
+                        : parser.EvaluatePostfix(PostfixOf(parser, expression, totalsPostfix_));
             lastExpression = expression;
             lastValue = value;
         }

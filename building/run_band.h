@@ -16,7 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TfrBand;
@@ -54,6 +57,13 @@ public:
         return false;
     }
 };
+
+// Postfix forms kept by their source text, found by a view of the text without copying it.
+struct TfrTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using TfrPostfixByText = std::unordered_map<std::string, TfrPostfix, TfrTextHash, std::equal_to<>>;
 
 class TfrBand final : public TfrBandFrame, public TfrAggregateBand {
 public:
@@ -185,6 +195,8 @@ private:
     std::unique_ptr<TfrDataset> ownedCrossDataSet_;
     // Per accumulator of Totals (by index): records added since its own reset, for AVG.
     std::vector<std::int64_t> averageCounts_;
+    // The accumulators' expressions in postfix form, by their text (band_aggregates.cpp).
+    TfrPostfixByText totalsPostfix_;
     bool drawing_ = false;
 
     void ClosePartlyFilledRow();
