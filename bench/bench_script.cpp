@@ -8,7 +8,6 @@
 // a global for the same reason (its loop counter is local, as it is compiled). Printed last: the summing
 // loop's ratio (target at most 20) and the string loop's for information. Without lua5.4 on the path the
 // Lua side reports an error and no ratio is printed.
-#include "building/engine_start.h"
 #include "report/band_frame.h"
 #include "report/band_view.h"
 #include "report/design_page.h"
@@ -18,6 +17,7 @@
 #include "report/report.h"
 
 #include "bench/bench_ratios.h"
+#include "start/start.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -191,9 +191,9 @@ void PrintNet(const RatioReporter& reporter, const char* what, const char* loop,
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareProcessEnvironment();
     QApplication application(argc, argv);
-    TfrGlobals engine;
-    StartBuildingEngine(engine);
+    StartedEngine engine({.Barcode = false});
     engine.ErrorBoxHandler = [](const std::string& text, const std::string&) { std::fprintf(stderr, "%s\n", text.c_str()); };
     for (const Loop& loop : kLoops) {
         benchmark::RegisterBenchmark((std::string("BM_PageScript/") + loop.Name).c_str(), BM_PageScript, loop)
