@@ -58,7 +58,6 @@ public:
     void RequestNewColumn() override {}
     void OutputBandByName(const std::string&) override {}
     TfrAggregateBand* ActiveBand() override { return ActiveRunBand(engine_); }
-    TfrAggregateBand* AggregateSetupBand() override { return dynamic_cast<TfrBand*>(engine_.AggregateSetupBand); }
 
 private:
     TfrGlobals& engine_;
@@ -112,11 +111,9 @@ public:
             left += 175;
         }
         // The band's own SUM registers in its own store and keeps running from record to record.
-        engine.AggregateSetupMode = true;
-        engine.AggregateSetupBand = data;
+        state.Aggregates = {true, data};
         data->RegisterAggregates();
-        engine.AggregateSetupMode = false;
-        engine.AggregateSetupBand = nullptr;
+        state.Aggregates = {};
         data->KeepAggregates = true;
     }
     ~Build() override

@@ -253,20 +253,19 @@ void RegisterFooterKinds(TfrBandHost& host, std::initializer_list<TfrBandKind> k
 
 void RegisterPageAggregates(TfrGlobals& engine, TfrPage& page, TfrBandHost& host)
 {
-    struct SetupMode {
-        TfrGlobals& engine;
-        explicit SetupMode(TfrGlobals& e) : engine(e) { engine.AggregateSetupMode = true; }
-        ~SetupMode()
-        {
-            engine.AggregateSetupMode = false;
-            engine.AggregateSetupBand = nullptr;
-        }
-    } mode(engine);
+    TfrRunTimeState* state = engine.RunTimeState;
+    if (state == nullptr)
+        return;
+    struct SetupStep {
+        TfrRunTimeState::AggregateSetup& setup;
+        explicit SetupStep(TfrRunTimeState::AggregateSetup& s) : setup(s) { setup.Registering = true; }
+        ~SetupStep() { setup = {}; }
+    } step(state->Aggregates);
     engine.ActivePage = &page;
     try {
         const auto level = [&](TfrBandKind dataKind, std::initializer_list<TfrBandKind> footers) {
             for (TfrBand* band = host.FirstBand(dataKind); band;) {
-                engine.AggregateSetupBand = band;
+                step.setup.Band = band;
                 RegisterFooterKinds(host, footers);
                 band = band->NextBand;
                 if (band == nullptr || band->DataSet == nullptr)
@@ -277,7 +276,7 @@ void RegisterPageAggregates(TfrGlobals& engine, TfrPage& page, TfrBandHost& host
         level(bkDetailData, {bkPageFooter, bkColumnFooter, bkMasterFooter, bkDetailFooter, bkGroupFooter, bkReportSummary});
         level(bkSubdetailData, {bkPageFooter, bkColumnFooter, bkMasterFooter, bkDetailFooter, bkSubdetailFooter,
                                 bkGroupFooter, bkReportSummary});
-        engine.AggregateSetupBand = host.FirstBand(bkCrossData);
+        step.setup.Band = host.FirstBand(bkCrossData);
         RegisterFooterKinds(host, {bkCrossFooter});
     } catch (const TalwickError& error) {
         ReportExpressionError(engine, error);

@@ -292,8 +292,8 @@ void TfrStdFunctionLibrary::Aggregate(char kind, const Variant& p1, const Varian
     TfrAggregateBand* active = state ? state->ActiveBand() : nullptr;
     if (active == nullptr)
         return;
-    if (engine_.AggregateSetupMode) {
-        TfrAggregateBand* setup = state->AggregateSetupBand();
+    if (state->Aggregates.Registering) {
+        TfrAggregateBand* setup = state->Aggregates.Band;
         if (setup == nullptr)
             return;
         if (band.empty()) {

@@ -132,7 +132,7 @@ void TfrReportValueLookup::EvaluateMemoExpression(TfrReport& report, const std::
             // A value that cannot be compared with 0 is shown as it is.
         }
     }
-    if (!engine.AggregateSetupMode)
+    if (!RegisteringAggregates(engine))
         text = ApplyDisplayFormat(engine, value, format, formatText);
 }
 
@@ -176,7 +176,7 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
             return;
         // Asked again: what the dictionary evaluated on the way may have moved the list. While the
         // aggregates are set up, before any data is read, nothing is remembered.
-        if (remembering_ && !engine.AggregateSetupMode)
+        if (remembering_ && !RegisteringAggregates(engine))
             UnknownNamesHere(report, name, known).push_back(name);
     }
     if (const Variant* variable = engine.ScriptVariables->FindValue(name)) {
@@ -194,7 +194,7 @@ void TfrReportValueLookup::LookupValue(TfrReport& report, const std::string& nam
         evaluatingName_.clear();
         return;
     }
-    if (!engine.AggregateSetupMode)
+    if (!RegisteringAggregates(engine))
         throw EParserError(ResourceText(kUndefinedVariableTextId) + " \"" + name + "\"");
 }
 

@@ -68,8 +68,8 @@ TfrBand::~TfrBand()
     // Nothing that outlives the build may point at it.
     if (engine_.ActiveBand == this)
         engine_.ActiveBand = nullptr;
-    if (engine_.AggregateSetupBand == this)
-        engine_.AggregateSetupBand = nullptr;
+    if (TfrRunTimeState* state = engine_.RunTimeState; state && state->Aggregates.Band == this)
+        state->Aggregates.Band = nullptr;
 }
 
 bool TfrBand::IsUsable() const { return View != nullptr || (BandKind == bkNone && !Objects.empty()); }

@@ -59,7 +59,18 @@ public:
     // SHOWBAND: outputs the band of that band view's name on the active page.
     virtual void OutputBandByName(const std::string& name) = 0;
 
-    // The active band, and the data band whose aggregates the page is registering; nullptr when none.
+    // The active band; nullptr when none.
     virtual TfrAggregateBand* ActiveBand() = 0;
-    virtual TfrAggregateBand* AggregateSetupBand() = 0;
+
+    // The step in which a page registers its aggregates (RegisterPageAggregates): while Registering,
+    // an aggregate function registers its accumulator on Band, the data band whose footers are being
+    // registered (nothing when it is nullptr), and gives "0".
+    struct AggregateSetup {
+        bool Registering = false;
+        TfrAggregateBand* Band = nullptr;
+    };
+    AggregateSetup Aggregates;
 };
+
+// True while the run-time state of a build is in the aggregate set-up step.
+bool RegisteringAggregates(const TfrGlobals& engine);

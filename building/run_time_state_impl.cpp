@@ -76,9 +76,9 @@ TfrAggregateBand* TfrBuildRunTimeState::ActiveBand()
     return ActiveRunBand(engine_);
 }
 
-TfrAggregateBand* TfrBuildRunTimeState::AggregateSetupBand()
+bool RegisteringAggregates(const TfrGlobals& engine)
 {
-    return dynamic_cast<TfrBand*>(engine_.AggregateSetupBand);
+    return engine.RunTimeState != nullptr && engine.RunTimeState->Aggregates.Registering;
 }
 
 bool TopReportStopped(const TfrGlobals& engine) { return engine.TopReport != nullptr && engine.TopReport->Terminated; }

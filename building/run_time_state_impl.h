@@ -23,7 +23,6 @@ public:
     void RequestNewColumn() override;
     void OutputBandByName(const std::string& name) override;
     TfrAggregateBand* ActiveBand() override;
-    TfrAggregateBand* AggregateSetupBand() override;
 
 private:
     TfrBand* CounterBand() const;

@@ -50,7 +50,6 @@ public:
     }
     void OutputBandByName(const std::string&) override {}
     TfrAggregateBand* ActiveBand() override { return ActiveRunBand(engine_); }
-    TfrAggregateBand* AggregateSetupBand() override { return dynamic_cast<TfrBand*>(engine_.AggregateSetupBand); }
 
 private:
     TfrGlobals& engine_;

@@ -63,13 +63,11 @@ public:
     void RequestNewColumn() override { ++NewColumns; }
     void OutputBandByName(const std::string& name) override { ShownBands.push_back(name); }
     TfrAggregateBand* ActiveBand() override { return Active; }
-    TfrAggregateBand* AggregateSetupBand() override { return Setup; }
 
     std::int32_t Line = 0, LineThrough = 0, Column = 0, Record = 0, Y = 0, Bottom = 0;
     int NewPages = 0, NewColumns = 0;
     std::vector<std::string> ShownBands;
     TfrAggregateBand* Active = nullptr;
-    TfrAggregateBand* Setup = nullptr;
 };
 
 // Answers every question with what the test put in, and remembers the questions.

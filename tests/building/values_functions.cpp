@@ -231,18 +231,18 @@ TEST_F(ReportValues, AggregatesRegisterOnTheirDataBands)
     FakeBand detailData(bkDetailData, "Band2");
     FakeBand footer(bkMasterFooter, "MasterFooter1");
     state.Active = &footer;
-    engine.AggregateSetupMode = true;
+    state.Aggregates.Registering = true;
     // Band, kind, expression and flag, each ended by the character 1.
     const std::string key = "MasterFooter1\x01\x0B\x01[Amount]\x01\x01";
     for (FakeBand* setup : {&detailData, &masterData}) {
-        state.Setup = setup;
+        state.Aggregates.Band = setup;
         EXPECT_EQ(Evaluate("SUM([Amount])").ToString(), "0") << "registering gives \"0\"";
     }
     EXPECT_TRUE(detailData.Store.empty()) << "a master footer without a band name: master data bands only";
     ASSERT_EQ(masterData.Store.count(key), 1u);
     EXPECT_EQ(footer.Totals, &masterData);
 
-    state.Setup = &detailData;
+    state.Aggregates.Band = &detailData;
     Evaluate("MIN([Amount], band2, 1)");
     Evaluate("COUNT(Band2)");
     Evaluate("MAX([Amount], Band3)");
@@ -253,13 +253,13 @@ TEST_F(ReportValues, AggregatesRegisterOnTheirDataBands)
     EXPECT_EQ(Describe(detailData.Store.at(std::string("MasterFooter1\x01\x0F\x01") + "Band2\x01\x01")), "Integer 0");
 
     footer.CrossCells = true;
-    state.Setup = &masterData;
+    state.Aggregates.Band = &masterData;
     Evaluate("AVG([Amount])");
     EXPECT_EQ(masterData.Store.count(std::string("0\x01MasterFooter1\x01\x0E\x01[Amount]\x01\x01")), 1u)
         << "a band with cross cells registers the cross template's key";
     footer.CrossCells = false;
 
-    engine.AggregateSetupMode = false;
+    state.Aggregates.Registering = false;
     footer.Totals = &masterData;
     masterData.Store[key] = Variant(99.5);
     EXPECT_EQ(Evaluate("SUM([Amount])").ToString(), "99,5") << "building reads the running value";

@@ -230,11 +230,11 @@ TEST_F(ReportValues, UnknownNamesAreReportedOnce)
         }
     }
     EXPECT_EQ(undefined, Cp("Переменная не определена:"));
-    engine.AggregateSetupMode = true;
+    state.Aggregates.Registering = true;
     std::string text = "kept";
     engine.ReportValues->EvaluateMemoExpression(*report, "Xyz", text);
     EXPECT_EQ(text, "kept") << "registering aggregates makes no text and no error";
-    engine.AggregateSetupMode = false;
+    state.Aggregates.Registering = false;
 }
 
 TEST_F(ReportValues, CalcWidthMeasuresTheActiveText)
