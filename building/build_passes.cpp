@@ -146,7 +146,7 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
     StartClock(engine);
     engine.ActivePage = nullptr;
     engine.ActiveBand = nullptr;
-    engine.StartJob(report);
+    TfrJobScope job(engine, report);
     report.SavedDoublePass = report.DoublePassReport;
     ConnectReportValues(engine, report);
 
@@ -295,7 +295,7 @@ void TfrBuildEngine::BuildReportPages(TfrReport& report)
     QCoreApplication::processEvents();
     report.BuiltFromTemplate = true;
     engine.RenderMode = rmPrint;
-    engine.ActiveReport = &report;
+    TfrJobScope::MakeActive(engine, report);
     report.DataDictionary->FlushCache();
     ConnectReportValues(engine, report);
     engine.LoadErrorFlag = false;

@@ -143,6 +143,23 @@ TfrGlobals::~TfrGlobals()
         currentEngine = previous_;
 }
 
+TfrJobScope::TfrJobScope(TfrGlobals& engine, TfrReport& report)
+    : engine_(engine), outerTop_(engine.TopReport), outerActive_(engine.ActiveReport), nested_(engine.openJobs_ > 0)
+{
+    ++engine.openJobs_;
+    engine.TopReport = &report;
+    engine.ActiveReport = &report;
+}
+
+TfrJobScope::~TfrJobScope()
+{
+    --engine_.openJobs_;
+    if (!nested_)
+        return;
+    engine_.TopReport = outerTop_;
+    engine_.ActiveReport = outerActive_;
+}
+
 TfrGlobals& Engine()
 {
     if (!currentEngine)

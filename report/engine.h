@@ -54,15 +54,9 @@ public:
 
     // Fills the localised tables from the string table.
     void LoadLocalizedTables();
-    // A build, a print job, an export or a preview starts: report becomes the top report and the
-    // active one. They stay set after the job (the member of a composite build changes the active one).
-    void StartJob(TfrReport& report)
-    {
-        TopReport = &report;
-        ActiveReport = &report;
-    }
 
-    // Engine-wide variables; none is owned.
+    // Engine-wide variables; none is owned. The top and the active report are written through
+    // TfrJobScope only.
     TfrReport* ActiveReport = nullptr;
     TfrReport* TopReport = nullptr;
     TfrPage* ActivePage = nullptr;
@@ -78,10 +72,6 @@ public:
     std::int32_t TotalPageCount = 0;
     bool BuildCancelled = false;
     bool PrinterReady = false;
-
-    // Report values: the step in which pages register their aggregates.
-    bool AggregateSetupMode = false;
-    TfrBandFrame* AggregateSetupBand = nullptr; // the data band whose footers are being registered
 
     // Localised tables.
     int DefaultCharset = 0;
@@ -140,7 +130,40 @@ public:
     std::function<void(const std::string& text, const std::string& caption)> ErrorBoxHandler;
 
 private:
+    friend class TfrJobScope;
+
     TfrGlobals* previous_ = nullptr;
+    int openJobs_ = 0;
+};
+
+// The report a job works on. A build, a print job, an export and the preview open one for their
+// report, which becomes the top and the active report. When the outermost job ends both stay set, for
+// what follows it (the preview of a built report, printing from the preview); a job opened inside
+// another gives the outer one its reports back when it ends.
+class TfrJobScope {
+public:
+    TfrJobScope(TfrGlobals& engine, TfrReport& report);
+    ~TfrJobScope();
+    TfrJobScope(const TfrJobScope&) = delete;
+    TfrJobScope& operator=(const TfrJobScope&) = delete;
+
+    // The report whose template is read, written or built now becomes the active one: a template
+    // being loaded or saved, a member of a composite report being built.
+    static void MakeActive(TfrGlobals& engine, TfrReport& report) { engine.ActiveReport = &report; }
+    // A report being freed is no longer the top or the active one.
+    static void Forget(TfrGlobals& engine, const TfrReport& report)
+    {
+        if (engine.TopReport == &report)
+            engine.TopReport = nullptr;
+        if (engine.ActiveReport == &report)
+            engine.ActiveReport = nullptr;
+    }
+
+private:
+    TfrGlobals& engine_;
+    TfrReport* outerTop_;
+    TfrReport* outerActive_;
+    bool nested_;
 };
 
 // The current engine; raises std::logic_error when none has been created.

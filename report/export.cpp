@@ -88,7 +88,7 @@ void TfrReport::RunExport(TfrExportFilter& filter, const std::string& fileName)
     MemoryStream output;
     filter.ExportStream = &output;
     try {
-        engine.StartJob(*this);
+        TfrJobScope job(engine, *this);
         engine.TotalPageCount = PreparedPages->Count();
         filter.ExportBeginDoc();
         TfrViewerServices* viewer = engine.ViewerServices.get();

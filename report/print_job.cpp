@@ -192,7 +192,7 @@ void PrintJobLoop(TfrReport& report, const std::string& pageList, int copies, bo
 void StartPrinting(TfrReport& report, const std::string& pageList, int copies, bool collate, TfrPageParity pageSet)
 {
     TfrGlobals& engine = report.Globals();
-    engine.StartJob(report);
+    TfrJobScope job(engine, report);
     report.Terminated = false;
     report.PrintPageList = pageList;
     report.PrintCopies = copies;

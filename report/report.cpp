@@ -42,6 +42,8 @@ TfrGlobals& TfrReport::Globals() const
 
 TfrReport::~TfrReport()
 {
+    if (engine_ != nullptr)
+        TfrJobScope::Forget(*engine_, *this);
     DataDictionary.reset();
     // A pane that holds this report's pages lets go of them before they lose their report.
     if (preview_) {
@@ -201,7 +203,7 @@ TfrView* TfrReport::FindObjectByName(const std::string& name) const
 void TfrReport::OpenPreview()
 {
     TfrGlobals& engine = Globals();
-    engine.StartJob(*this);
+    TfrJobScope job(engine, *this);
     engine.RenderMode = rmPrint;
     engine.ActiveBand = nullptr;
     if (PreparedPages->Count() == 0)

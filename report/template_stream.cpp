@@ -248,7 +248,7 @@ bool TfrReport::LoadFromStream(Stream& stream)
     engine.RenderMode = rmDesign;
     while (!engine.PrinterReady)
         QCoreApplication::processEvents();
-    engine.ActiveReport = this;
+    TfrJobScope::MakeActive(engine, *this);
     if (stream.Size() == 0) {
         DataDictionary->Clear();
         return false;
@@ -309,7 +309,7 @@ bool TfrReport::LoadFromStream(Stream& stream)
 void TfrReport::SaveToStream(Stream& stream)
 {
     TfrGlobals& engine = Globals();
-    engine.ActiveReport = this;
+    TfrJobScope::MakeActive(engine, *this);
     if (SaveAsXml) {
         SaveToXml(*this, stream);
         return;

@@ -5,6 +5,7 @@
 #include "report/control_helpers.h"
 #include "report/engine.h"
 #include "report/locale.h"
+#include "report/report.h"
 #include "report/string_table.h"
 
 #include "platform/codepage.h"
@@ -93,6 +94,27 @@ TEST(Engine, StartUpFillsTablesAndObjects)
     }
     EXPECT_FALSE(EngineStarted());
     EXPECT_THROW(Engine(), std::logic_error);
+}
+
+TEST(Engine, AJobOpenedInsideAnotherGivesTheOuterOneItsReportsBack)
+{
+    TfrGlobals engine;
+    TfrReport outer;
+    TfrReport member;
+    TfrReport inner;
+    {
+        TfrJobScope job(engine, outer);
+        TfrJobScope::MakeActive(engine, member);
+        {
+            TfrJobScope nested(engine, inner);
+            EXPECT_EQ(engine.TopReport, &inner);
+            EXPECT_EQ(engine.ActiveReport, &inner);
+        }
+        EXPECT_EQ(engine.TopReport, &outer);
+        EXPECT_EQ(engine.ActiveReport, &member);
+    }
+    EXPECT_EQ(engine.TopReport, &outer) << "the outermost job leaves its reports for what follows it";
+    EXPECT_EQ(engine.ActiveReport, &member);
 }
 
 TEST(Engine, BuiltInConstantsAfterStartUp)
