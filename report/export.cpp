@@ -23,8 +23,14 @@ constexpr int kFormingPageTextId = 55205;
 
 TfrExportFilter::~TfrExportFilter()
 {
-    if (EngineStarted())
-        Engine().ExportFilters.Unregister(this);
+    for (TfrExportFilters* registry : std::vector(registries_))
+        registry->Unregister(this);
+}
+
+TfrExportFilters::~TfrExportFilters()
+{
+    for (std::size_t i = 0; i < count_; ++i)
+        std::erase(entries_[i].FilterObject->registries_, this);
 }
 
 void TfrExportFilters::Register(TfrExportFilter* filter, std::string description, std::string mask)
@@ -37,11 +43,16 @@ void TfrExportFilters::Register(TfrExportFilter* filter, std::string description
     if (count_ == kCapacity)
         throw std::length_error("No more than " + std::to_string(kCapacity) + " export filters can be registered");
     entries_[count_++] = TfrExportFilterInfo{filter, std::move(description), std::move(mask)};
+    filter->registries_.push_back(this);
 }
 
 void TfrExportFilters::Unregister(const TfrExportFilter* filter)
 {
     const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(count_);
+    for (auto entry = entries_.begin(); entry != end; ++entry) {
+        if (entry->FilterObject == filter)
+            std::erase(entry->FilterObject->registries_, this);
+    }
     const auto kept = std::remove_if(entries_.begin(), end,
                                      [filter](const TfrExportFilterInfo& info) { return info.FilterObject == filter; });
     std::fill(kept, end, TfrExportFilterInfo{});

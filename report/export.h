@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+class TfrExportFilters;
 class TfrView;
 
 // What ExportSetup returns when the run may go on.
@@ -18,7 +20,7 @@ constexpr std::int16_t kExportSetupOk = 1;
 class TfrExportFilter {
 public:
     TfrExportFilter() = default;
-    // Leaves the registry of the current engine.
+    // Leaves the tables it is registered in.
     virtual ~TfrExportFilter();
     TfrExportFilter(const TfrExportFilter&) = delete;
     TfrExportFilter& operator=(const TfrExportFilter&) = delete;
@@ -44,4 +46,9 @@ public:
     std::function<void(std::string& fileName, bool& continueExport)> BeforeExport;
     // Called once the file is in place.
     std::function<void(const std::string& fileName)> AfterExport;
+
+private:
+    friend class TfrExportFilters;
+
+    std::vector<TfrExportFilters*> registries_;
 };

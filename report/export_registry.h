@@ -18,6 +18,12 @@ class TfrExportFilters {
 public:
     static constexpr std::size_t kCapacity = 64;
 
+    TfrExportFilters() = default;
+    // The filters still registered forget the table.
+    ~TfrExportFilters();
+    TfrExportFilters(const TfrExportFilters&) = delete;
+    TfrExportFilters& operator=(const TfrExportFilters&) = delete;
+
     // Adds a filter once; a second registration of the same filter is ignored. Raises
     // std::length_error when the table is full.
     void Register(TfrExportFilter* filter, std::string description, std::string mask);

@@ -275,4 +275,19 @@ TEST(ExportFilters, SixtyFourFiltersEachOnceAndAFreedFilterLeavesTheTable)
     EXPECT_EQ(filters.Entry(TfrExportFilters::kCapacity - 1).FilterObject, &extra);
 }
 
+TEST(ExportFilters, AFilterLeavesTheTablesItIsInAndOutlivesOnesFreedBeforeIt)
+{
+    auto filter = std::make_unique<RecordingFilter>();
+    {
+        TfrGlobals first;
+        first.ExportFilters.Register(filter.get(), "Text", "*.txt");
+    }
+    TfrGlobals engine;
+    TfrExportFilters other;
+    other.Register(filter.get(), "Text", "*.txt");
+    filter.reset();
+    EXPECT_EQ(other.Count(), 0u) << "a table outside the running engine is left too";
+    EXPECT_EQ(engine.ExportFilters.Count(), 0u);
+}
+
 } // namespace
