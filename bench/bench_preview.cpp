@@ -66,9 +66,9 @@ struct PreviewWindow {
     QWidget window;
     TfrPreview* pane = nullptr;
 
-    PreviewWindow()
+    explicit PreviewWindow(const TfrReport& report)
     {
-        Engine().ViewerServices->SharedView = {1.0, pvPageWidth};
+        report.Globals().ViewerServices->SharedView = {1.0, pvPageWidth};
         pane = new TfrPreview(&window);
         // The pane's frame takes a pixel on each side, the right strip 16 and the bottom strip 18.
         const QSize paneSize(kCanvasWidth + 16 + 2, kCanvasHeight + 18 + 2);
@@ -88,7 +88,7 @@ void ScrollStep(benchmark::State& state)
     TfrPage page(9, 2100, 2970, -1, 0);
     AddTextObjects(page, kScrolledObjectsPerPage);
     AddPagesOf(*report.PreparedPages, page, pages);
-    PreviewWindow view;
+    PreviewWindow view(report);
     view.pane->AttachReport(&report);
     TfrPreviewForm& form = view.Form();
     if (form.PageCanvas()->size() != QSize(kCanvasWidth, kCanvasHeight)) {
@@ -139,7 +139,7 @@ void OpenToFirstPaint(benchmark::State& state)
             }
             {
                 TfrReport report;
-                PreviewWindow view;
+                PreviewWindow view(report);
                 const auto start = Clock::now();
                 report.OpenPreparedFile(path);
                 const auto read = Clock::now();

@@ -198,7 +198,7 @@ PlainPage RecordedPage(TfrReport& report)
     TfrEMFPages& pages = *report.PreparedPages;
     TfrPreparedPage& page = pages.Items(0);
     const TfrPrinterGeometry kept = page.Geometry;
-    Engine().ReportPrinter->GetGeometry(page.Geometry);
+    report.Globals().ReportPrinter->GetGeometry(page.Geometry);
     RecordingCanvas recording(kResolution);
     page.Shown = 1;
     pages.Draw(0, recording, PrintedPageRect(page));

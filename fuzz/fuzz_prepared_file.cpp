@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         pages.StorePageObjects(i);
         const std::vector<std::uint8_t> stored = page.ObjectStream->Data();
-        Engine().ActivePage = nullptr;
+        report.Globals().ActivePage = nullptr;
         page.BuiltPage.reset();
         pages.LoadPageObjects(i);
         pages.StorePageObjects(i);

@@ -31,9 +31,10 @@ std::string ObjectText(const TfrView& view, int defaultCharset)
     return text;
 }
 
-void Dump(const TfrEMFPages& pages)
+void Dump(const TfrReport& report)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = report.Globals();
+    const TfrEMFPages& pages = *report.PreparedPages;
     for (int i = 0; i < pages.Count(); ++i) {
         const TfrPreparedPage& page = pages.Items(i);
         TfrPage objects(page.PaperSize, page.PaperWidth, page.PaperHeight, page.PaperBin, page.Orientation);
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
         StartedEngine engine;
         TfrReport report;
         report.OpenPreparedFile(argv[1]);
-        Dump(*report.PreparedPages);
+        Dump(report);
     } catch (const std::exception& error) {
         std::cerr << "frpdump: " << argv[1] << ": " << FromProgramText(error.what()).toStdString() << '\n';
         return 1;
