@@ -154,6 +154,7 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
     // raised leaves no half-formed pages. (Declared before the template copies: it goes after them.)
     struct EndOfBuild {
         TfrGlobals& engine;
+        TfrBuildState& state;
         TfrReport& report;
         int exceptions = std::uncaught_exceptions();
         ~EndOfBuild()
@@ -166,11 +167,11 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
             engine.ActivePage = nullptr;
             engine.ActiveObject = nullptr;
             // The objects and pages they name are read back from the saved template.
-            engine.HookObjects.clear();
+            state.HookObjects.clear();
             report.CurrentDesignPage = nullptr;
             DisconnectReportValues(engine, report);
         }
-    } endOfBuild{engine, report};
+    } endOfBuild{engine, state_, report};
 
     auto* composite = dynamic_cast<TfrCompositeReport*>(&report);
     std::vector<TfrReport*> members;
@@ -309,7 +310,7 @@ void TfrBuildEngine::BuildReportPages(TfrReport& report)
     TfrPages& pages = *report.DesignPages;
     const bool secondPass = IsSecondPass(engine);
     if (!secondPass) {
-        engine.HookObjects.clear();
+        state_.HookObjects.clear();
         for (std::size_t i = 0; i < pages.Count(); ++i)
             pages.Page(i).SubreportOnly = false;
         engine.BuildCancelled = false;

@@ -215,7 +215,7 @@ void TfrPageBuild::MarkObjectsForBuild()
         if (auto* memo = dynamic_cast<TfrMemoView*>(&object); memo != nullptr && !memo->HighlightCondition.empty())
             memo->HighlightCondition = engine_.SharedParser->ToPostfix(memo->HighlightCondition).Bytes();
         if ((object.Flags & view_flag::kIsHookObject) != 0)
-            engine_.HookObjects.push_back(&object);
+            build_.HookObjects.push_back(&object);
         needsBand_[i] = AsBandView(&object) == nullptr;
         object.ParentBand = nullptr;
         CompileObjectScript(engine_, object);

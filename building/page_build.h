@@ -19,6 +19,7 @@ class TDataSet;
 class TfrDialogPageForm;
 class TfrPage;
 class TfrReport;
+class TfrView;
 
 enum TfrPageOutputMode : std::uint8_t { omDirect = 0, omLog = 1 };
 
@@ -175,6 +176,8 @@ public:
         bool LastFooterPrinted = false;
     };
     PageJoin Join;
+    // The objects of the pages being built that hear of every object written (not owned).
+    std::vector<TfrView*> HookObjects;
 
     TfrPageBuild& PageOf(TfrPage& design);
     // nullptr when the page has no structure yet.

@@ -2,6 +2,7 @@
 
 #include "building/band_cross.h"
 #include "building/data/report_dataset.h"
+#include "building/page_build.h"
 #include "building/report_interpreter.h"
 #include "building/report_values.h"
 #include "building/script/interpreter.h"
@@ -653,8 +654,10 @@ void ConnectBandHooks(TInterpretator& interpreter, TfrGlobals& engine)
 
 void NotifyHookObjects(TfrGlobals& engine)
 {
+    if (engine.BuildState == nullptr)
+        return;
     // A hook may change the list; the objects told are those listed when the object was written.
-    const std::vector<TfrView*> hooks = engine.HookObjects;
+    const std::vector<TfrView*> hooks = engine.BuildState->HookObjects;
     for (TfrView* hook : hooks)
         hook->HookNotify(engine.ActiveObject);
 }

@@ -131,7 +131,6 @@ TfrGlobals::~TfrGlobals()
     ScriptVariables.reset();
     BuiltInConstants.reset();
     PageCompressor.reset();
-    HookObjects.clear();
     FunctionCatalog.reset();
     ReportBuilder.reset();
     ReportValues.reset();

@@ -67,7 +67,6 @@ public:
     std::uint8_t LoadedFormatVersion = 0;
     bool LoadErrorFlag = false;
     std::string ErrorText;
-    std::vector<TfrView*> HookObjects;
     std::int32_t PreparedPageNo = 0;
     std::int32_t TotalPageCount = 0;
     bool BuildCancelled = false;

@@ -96,7 +96,6 @@ protected:
         engine.ActiveBand = nullptr;
         engine.ActiveObject = nullptr;
         engine.RunTimeState = nullptr;
-        engine.HookObjects.clear();
         DisconnectReportValues(engine, *report);
     }
 
