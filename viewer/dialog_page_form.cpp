@@ -17,7 +17,7 @@ constexpr std::int32_t kCancelResult = 2;
 
 } // namespace
 
-TfrDialogPageWindow::TfrDialogPageWindow()
+TfrDialogPageWindow::TfrDialogPageWindow(TfrGlobals* engine) : engine_(engine)
 {
     setModal(true);
 }
@@ -61,8 +61,8 @@ void TfrDialogPageWindow::done(int result)
 std::int32_t TfrDialogPageWindow::ShowModal()
 {
     TfrProgressForm* progress = nullptr;
-    if (EngineStarted() && dynamic_cast<ViewerServices*>(Engine().ViewerServices.get()) != nullptr)
-        progress = &ProgressWindow();
+    if (engine_ != nullptr && dynamic_cast<ViewerServices*>(engine_->ViewerServices.get()) != nullptr)
+        progress = &ProgressWindow(*engine_);
     const bool progressShown = progress != nullptr && progress->isVisible();
     if (progressShown)
         progress->hide();

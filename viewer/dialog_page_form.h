@@ -6,9 +6,13 @@
 
 #include <QDialog>
 
+class TfrGlobals;
+
 class TfrDialogPageWindow final : public QDialog, public TfrDialogPageForm {
 public:
-    TfrDialogPageWindow();
+    // The progress window it steps out of is the one of the engine's viewer services; with no
+    // engine, or none with the viewer's services, there is none to hide.
+    explicit TfrDialogPageWindow(TfrGlobals* engine = nullptr);
 
     QWidget* Host() override { return this; }
     void Configure(std::uint8_t borderStyle, const std::string& caption, std::int32_t color, int left, int top,
@@ -21,5 +25,6 @@ public:
     void done(int result) override;
 
 private:
+    TfrGlobals* engine_ = nullptr;
     std::int32_t modalResult_ = 0;
 };

@@ -100,7 +100,7 @@ void TfrPreviewForm::SaveBtnClick()
 {
     if (!HasPages())
         return;
-    const TfrExportFilters& filters = Engine().ExportFilters;
+    const TfrExportFilters& filters = Report->Globals().ExportFilters;
     std::vector<TfrFileType> types{{ReportFileFilter(), kReportFileMask}};
     int typeIndex = 1;
     for (std::size_t i = 0; i < filters.Count(); ++i) {
@@ -268,14 +268,14 @@ void TfrPreviewForm::RevealFoundText()
 
 bool TfrPreviewForm::CanRebuildPages() const
 {
-    return Report != nullptr && Report->BuiltFromTemplate && EngineStarted() && Engine().ReportBuilder != nullptr;
+    return Report != nullptr && Report->BuiltFromTemplate && Report->Globals().ReportBuilder != nullptr;
 }
 
 void TfrPreviewForm::PageSetupBtnClick()
 {
     if (!HasPages() || !CanRebuildPages())
         return;
-    TfrPrinter& printer = *Engine().ReportPrinter;
+    TfrPrinter& printer = *Report->Globals().ReportPrinter;
     TfrPageSetupChoice choice;
     if (printer.PrinterIndex >= 0 && static_cast<std::size_t>(printer.PrinterIndex) < printer.Printers.size() &&
         !printer.IsVirtualPrinter())

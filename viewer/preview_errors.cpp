@@ -24,12 +24,15 @@ void ShowReportError(const std::string& text, const std::string& caption)
     ShowMessageBox(FromProgramText(text), FromProgramText(caption));
 }
 
-// The engine's handler when it is another than the viewer's own, else null.
+// The current engine's handler when it is another than the viewer's own, else null. The box is
+// shown from the guard of Qt's signal and event handlers, which carry no engine.
 const std::function<void(const std::string&, const std::string&)>* ReplacedHandler()
 {
-    if (!EngineStarted() || !Engine().ErrorBoxHandler)
+    if (!EngineStarted())
         return nullptr;
     const auto& handler = Engine().ErrorBoxHandler;
+    if (!handler)
+        return nullptr;
     const ReportErrorFunction* function = handler.target<ReportErrorFunction>();
     return function != nullptr && *function == &ShowReportError ? nullptr : &handler;
 }

@@ -40,11 +40,11 @@ QString Text(int id)
     return FromProgramText(ResourceText(id));
 }
 
-bool PlatformHasPrinters()
+bool PlatformHasPrinters(const TfrGlobals& engine)
 {
-    if (!EngineStarted() || !Engine().ReportPrinter)
+    if (!engine.ReportPrinter)
         return false;
-    const PrinterSystem* printers = Engine().ReportPrinter->PlatformPrinter;
+    const PrinterSystem* printers = engine.ReportPrinter->PlatformPrinter;
     return printers != nullptr && printers->PrinterCount() > 0;
 }
 
@@ -360,7 +360,7 @@ void TfrPreviewForm::UpdateToolbarButtons()
     exitButton_->setVisible((buttons & pbExit) && toolbarHere);
     zoomSeparator_->setVisible(!zoomButton_->isHidden());
     exitSeparator_->setVisible(!findButton_->isHidden() || !helpButton_->isHidden());
-    const bool printers = PlatformHasPrinters();
+    const bool printers = PlatformHasPrinters(Report->Globals());
     printButton_->setEnabled(printers);
     pageSetupButton_->setEnabled(printers && CanRebuildPages());
 }
@@ -412,7 +412,9 @@ void TfrPreviewForm::CheckZoomItem()
 
 TfrPreviewView& TfrPreviewForm::SharedView()
 {
-    TfrViewerServices* services = Engine().ViewerServices.get();
+    if (Report == nullptr)
+        return ownView_;
+    TfrViewerServices* services = Report->Globals().ViewerServices.get();
     return services ? services->SharedView : ownView_;
 }
 
@@ -746,15 +748,18 @@ bool TfrPreviewForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void TfrPreviewForm::PrintBtnClick()
 {
-    if (!HasPages() || !PlatformHasPrinters())
+    if (!HasPages())
+        return;
+    TfrGlobals& engine = Report->Globals();
+    if (!PlatformHasPrinters(engine))
         return;
     TfrPrintChoice choice;
     choice.Copies = Report->DefaultCopies;
     choice.Collate = Report->DefaultCollate;
-    TfrViewerServices* viewer = Engine().ViewerServices.get();
+    TfrViewerServices* viewer = engine.ViewerServices.get();
     if (!viewer)
         return;
-    TfrPrinter& printer = *Engine().ReportPrinter;
+    TfrPrinter& printer = *engine.ReportPrinter;
     const int printerBefore = printer.PrinterIndex;
     if (Report->ShowPrintDialog && !viewer->AskPrintChoice(*Report, CurrentPage, Pages->Count(), choice))
         return;

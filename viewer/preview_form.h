@@ -32,7 +32,7 @@ class TfrTBButton;
 class TfrTBSeparator;
 
 // The zoom (screen pixels per report unit) and fit mode shared by all preview windows and panes live
-// with the engine's viewer services (TfrViewerServices::SharedView): a window starts from them and
+// with the viewer services of the report's engine (TfrViewerServices::SharedView): a window starts from them and
 // writes its own back when the user picks a zoom. With no services installed a window keeps its own.
 
 class TfrPreviewForm : public QDialog {
@@ -180,7 +180,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // The engine's shared view, or this window's own when the engine has no viewer services.
+    // The shared view of the report's engine, or this window's own while it holds no report or the
+    // engine has no viewer services.
     TfrPreviewView& SharedView();
     TfrPreviewView ownView_;
     TfrPBox* PBox = nullptr;

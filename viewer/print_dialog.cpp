@@ -2,7 +2,6 @@
 
 #include "platform/codepage.h"
 #include "platform/format.h"
-#include "report/engine.h"
 #include "report/locale.h"
 #include "report/page_list.h"
 #include "report/print_job.h"
@@ -31,11 +30,6 @@ constexpr int kPageListHintId = 53048;
 QString Text(int id)
 {
     return FromProgramText(ResourceText(id));
-}
-
-TfrPrinter& ReportPrinter()
-{
-    return *Engine().ReportPrinter;
 }
 
 std::string CopiesError(const QString& copies)
@@ -81,9 +75,10 @@ private:
     TfrPrintForm& form_;
 };
 
-TfrPrintForm::TfrPrintForm(QWidget* parent)
+TfrPrintForm::TfrPrintForm(TfrPrinter& printer, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint)
+                          Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint),
+      printer_(printer)
 {
     setFixedSize(485, 226);
     QFont formFont(QStringLiteral("MS Sans Serif"));
@@ -205,7 +200,7 @@ void TfrPrintForm::CreateCopiesGroup()
 
 void TfrPrintForm::FormCreate()
 {
-    TfrPrinter& printer = ReportPrinter();
+    TfrPrinter& printer = printer_;
     // The installed printers only: the virtual printer closes the wrapper's list.
     const QIcon icon(printerImage_->pixmap());
     for (std::int32_t i = 0; i < printer.VirtualPrinterIndex && i < static_cast<std::int32_t>(printer.Printers.size());
@@ -277,12 +272,12 @@ TfrPrintChoice TfrPrintForm::Choice() const
 
 void TfrPrintForm::CB1Click(int index)
 {
-    ReportPrinter().SelectPrinter(index);
+    printer_.SelectPrinter(index);
 }
 
 void TfrPrintForm::PropButtonClick()
 {
-    ReportPrinter().ShowPropertiesDialog();
+    printer_.ShowPropertiesDialog();
 }
 
 void TfrPrintForm::E2Click()
@@ -367,7 +362,7 @@ void TfrPrintForm::CheckPages()
 void TfrPrintForm::done(int result)
 {
     if (result != kOkResult)
-        Guarded([this] { ReportPrinter().SelectPrinter(SavedPrinterIndex); });
+        Guarded([this] { printer_.SelectPrinter(SavedPrinterIndex); });
     QDialog::done(result);
 }
 

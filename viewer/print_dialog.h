@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class TfrPrinter;
 class TfrSpeedButton;
 
 class TfrPrintForm : public QDialog {
@@ -24,7 +25,8 @@ public:
     static constexpr int kOkResult = 1;
     static constexpr int kCancelResult = 2;
 
-    explicit TfrPrintForm(QWidget* parent = nullptr);
+    // The dialog chooses among the printers of the given wrapper and selects on it.
+    explicit TfrPrintForm(TfrPrinter& printer, QWidget* parent = nullptr);
     ~TfrPrintForm() override;
 
     void LoadCaptions();
@@ -99,6 +101,8 @@ private:
     QComboBox* pageSetBox_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+
+    TfrPrinter& printer_;
 
     std::int32_t pageCount_ = 0;
     std::int32_t currentPage_ = 0;

@@ -107,10 +107,15 @@ void TfrProgressForm::SetScriptText(const std::string& text)
     scriptLabel_->setText(FromProgramText(text));
 }
 
-TfrProgressForm& ProgressWindow()
+TfrProgressForm& ProgressWindow(TfrGlobals& engine)
 {
-    auto* viewer = dynamic_cast<ViewerServices*>(Engine().ViewerServices.get());
+    auto* viewer = dynamic_cast<ViewerServices*>(engine.ViewerServices.get());
     if (!viewer)
         throw std::logic_error("The viewer's services are not installed");
     return viewer->ProgressWindow();
+}
+
+TfrProgressForm& ProgressWindow()
+{
+    return ProgressWindow(Engine());
 }

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class TfrGlobals;
 class TfrReport;
 
 class TfrProgressForm : public QDialog {
@@ -48,5 +49,8 @@ private:
     bool cancelled_ = false;
 };
 
-// The progress window of the engine's viewer services (viewer/viewer_services.h).
+// The progress window of the engine's viewer services (viewer/viewer_services.h); raises
+// std::logic_error when the viewer's services are not installed on it.
+TfrProgressForm& ProgressWindow(TfrGlobals& engine);
+// The same for the current engine, for callers that hold none.
 TfrProgressForm& ProgressWindow();

@@ -57,6 +57,9 @@ QMessageBox::Icon IconOf(std::int32_t flags)
 
 class QtUserDialogs final : public TfrUserDialogs {
 public:
+    // The engine that holds these dialogs.
+    explicit QtUserDialogs(TfrGlobals& engine) : engine_(engine) {}
+
     std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultText) override
     {
         QInputDialog dialog(QApplication::activeWindow());
@@ -89,13 +92,16 @@ public:
 
     std::unique_ptr<TfrDialogPageForm> CreateDialogPageForm() override
     {
-        return std::make_unique<TfrDialogPageWindow>();
+        return std::make_unique<TfrDialogPageWindow>(&engine_);
     }
+
+private:
+    TfrGlobals& engine_;
 };
 
 } // namespace
 
 void InstallUserDialogs(TfrGlobals& engine)
 {
-    engine.UserDialogs = std::make_unique<QtUserDialogs>();
+    engine.UserDialogs = std::make_unique<QtUserDialogs>(engine);
 }

@@ -44,9 +44,9 @@ void ViewerServices::ShowPreviewWindow(TfrReport& report, const std::string& cap
     window->ShowPreview(&report);
 }
 
-bool ViewerServices::AskPrintChoice(TfrReport&, int currentPage, int pageCount, TfrPrintChoice& choice)
+bool ViewerServices::AskPrintChoice(TfrReport& report, int currentPage, int pageCount, TfrPrintChoice& choice)
 {
-    TfrPrintForm dialog;
+    TfrPrintForm dialog(*report.Globals().ReportPrinter);
     dialog.SetPages(pageCount, currentPage);
     dialog.SetDefaults(choice.Copies, choice.Collate);
     if (dialog.exec() != TfrPrintForm::kOkResult)

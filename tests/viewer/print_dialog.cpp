@@ -64,7 +64,7 @@ protected:
     // A dialog for a report of five pages whose preview shows page 4.
     std::unique_ptr<TfrPrintForm> FivePages()
     {
-        auto dialog = std::make_unique<TfrPrintForm>();
+        auto dialog = std::make_unique<TfrPrintForm>(*engine.ReportPrinter);
         dialog->SetPages(5, 4);
         return dialog;
     }
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(PrintDialog, CaptionsAndTheInstalledPrinters)
 {
-    TfrPrintForm dialog;
+    TfrPrintForm dialog(*engine.ReportPrinter);
     const std::pair<QString, const char*> texts[] = {
         {dialog.windowTitle(), "Печать"},
         {Named<QGroupBox>(&dialog, "GroupBox1")->title(), "Принтер"},
@@ -114,7 +114,7 @@ TEST_F(PrintDialog, CaptionsAndTheInstalledPrinters)
 
 TEST_F(PrintDialog, TheCollateCaptionsAmpersandIsItsMnemonic)
 {
-    TfrPrintForm dialog;
+    TfrPrintForm dialog(*engine.ReportPrinter);
     EXPECT_EQ(Named<QLabel>(&dialog, "Label3")->buddy(), Named<QCheckBox>(&dialog, "CollateCB"))
         << "a label without a buddy shows its \"&\" as it stands";
     dialog.show();
@@ -129,7 +129,7 @@ TEST_F(PrintDialog, TheCollateCaptionsAmpersandIsItsMnemonic)
 
 TEST_F(PrintDialog, SpinButtonsKeepCopiesAWholeNumberFromOne)
 {
-    TfrPrintForm dialog;
+    TfrPrintForm dialog(*engine.ReportPrinter);
     const struct {
         const char* text;
         bool up;
@@ -263,7 +263,7 @@ TEST_F(PrintDialog, OkWantsAPageChoiceThatSelectsAPage)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.list) + " of " + std::to_string(row.pageCount));
-        TfrPrintForm dialog;
+        TfrPrintForm dialog(*engine.ReportPrinter);
         dialog.SetPages(row.pageCount, 4);
         Named<QRadioButton>(&dialog, row.choice)->setChecked(true);
         Named<QLineEdit>(&dialog, "E2")->setText(QString::fromUtf8(row.list));
@@ -325,7 +325,7 @@ TEST(PrintDialogOnCups, AFileNamingTheVirtualPrinterShowsThePlatformsCurrentPrin
     preview_fixture::Load(*report.PreparedPages, file);
     ASSERT_TRUE(printer.IsVirtualPrinter()) << "the file chose the virtual printer";
 
-    TfrPrintForm dialog;
+    TfrPrintForm dialog(*engine.ReportPrinter);
     EXPECT_EQ(Named<QComboBox>(&dialog, "CB1")->currentIndex(), printer.PlatformPrinter->PrinterIndex());
     EXPECT_EQ(Named<QComboBox>(&dialog, "CB1")->currentText(), defaultQueue);
     EXPECT_EQ(Named<QComboBox>(&dialog, "CB1")->currentText(), QStringLiteral("TalwickPDF"))
