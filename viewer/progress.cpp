@@ -114,8 +114,3 @@ TfrProgressForm& ProgressWindow(TfrGlobals& engine)
         throw std::logic_error("The viewer's services are not installed");
     return viewer->ProgressWindow();
 }
-
-TfrProgressForm& ProgressWindow()
-{
-    return ProgressWindow(Engine());
-}

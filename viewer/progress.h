@@ -52,5 +52,3 @@ private:
 // The progress window of the engine's viewer services (viewer/viewer_services.h); raises
 // std::logic_error when the viewer's services are not installed on it.
 TfrProgressForm& ProgressWindow(TfrGlobals& engine);
-// The same for the current engine, for callers that hold none.
-TfrProgressForm& ProgressWindow();

@@ -253,7 +253,7 @@ TEST_F(PrintJob, InTheProgressWindowCancelStopsTheJobAndErrorsCloseTheWindow)
     report.OnProgress = nullptr;
     report.ShowProgress = true;
     AddPages(5);
-    TfrProgressForm& window = ProgressWindow();
+    TfrProgressForm& window = ProgressWindow(engine);
     QTimer cancel;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         if (report.ProgressText.ends_with("  2"))

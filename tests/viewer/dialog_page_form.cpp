@@ -1,7 +1,11 @@
 // The window of a dialog page: set up from the page's fields, and closed by a modal result that a
 // control or script gives while it shows, or as Cancel by closing it.
 #include "platform/codepage.h"
+#include "report/engine.h"
+#include "report/user_dialogs.h"
 #include "viewer/dialog_page_form.h"
+#include "viewer/progress.h"
+#include "viewer/viewer_services.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,4 +32,22 @@ TEST(DialogPageWindow, TakesThePagesSettingsAndClosesWithTheModalResult)
     designed.Configure(2, "Form", 0xFFFFFF, 10, 20, 300, 200, 0);
     EXPECT_EQ(designed.geometry(), QRect(10, 20, 300, 200));
     EXPECT_EQ(designed.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+TEST(DialogPageWindow, TheEnginesProgressWindowStepsAsideWhileTheDialogShows)
+{
+    TfrGlobals engine;
+    InstallViewerServices(engine);
+    TfrProgressForm& progress = ProgressWindow(engine);
+    progress.show();
+    std::unique_ptr<TfrDialogPageForm> form = engine.UserDialogs->CreateDialogPageForm();
+    bool hiddenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        hiddenMeanwhile = !progress.isVisible();
+        form->SetModalResult(1);
+    });
+    EXPECT_EQ(form->ShowModal(), 1);
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(progress.isVisible()) << "shown again once the dialog closes";
+    progress.hide();
 }
