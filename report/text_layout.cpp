@@ -191,7 +191,12 @@ Font CanvasFont(const StoredFont& stored)
     return font;
 }
 
-MeasureBitmapCanvas::MeasureBitmapCanvas() : painter_(Engine().MeasureBitmap.get()), canvas_(painter_) {}
+MeasureBitmapCanvas::MeasureBitmapCanvas(const TfrGlobals& engine)
+    : painter_(engine.MeasureBitmap.get()), canvas_(painter_)
+{
+}
+
+MeasureBitmapCanvas::MeasureBitmapCanvas() : MeasureBitmapCanvas(Engine()) {}
 
 Font CreateRotatedFont(const Font& font)
 {
