@@ -245,7 +245,7 @@ void TfrMemoView::WrapText()
     const int pixelHeight = PixelHeightAt96(Font.Size);
     font.height = -std::clamp(pixelHeight, -kMaxFontPixels, kMaxFontPixels);
     canvas.SetTextCharacterExtra(CharSpacing);
-    const TfrGlobals& engine = Engine();
+    const TfrGlobals& engine = Globals();
     StringList& buffer = *engine.WrapBuffer;
     buffer.clear();
 
