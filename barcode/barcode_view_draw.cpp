@@ -213,7 +213,7 @@ void TfrBarCodeView::Draw(Canvas& canvas)
     ApplyScale();
     GeometryGuard restore(*this);
     FillBackground();
-    if (encodable && !Engine().SuppressDrawing && pictureWidth > 0 && pictureHeight > 0 && !DrawRect.IsEmpty())
+    if (encodable && !Globals().SuppressDrawing && pictureWidth > 0 && pictureHeight > 0 && !DrawRect.IsEmpty())
         StretchBarcodePicture(Barcode, Params, pictureWidth, pictureHeight, canvas, DrawRect);
     DrawBorder();
 }

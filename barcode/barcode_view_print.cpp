@@ -10,7 +10,7 @@ void TfrBarCodeView::PrintToPage(Stream& stream)
     if (!BeginPrint(canvas.Get(), tag))
         return;
     if (!ExpandedMemo.empty() && !ExpandedMemo.front().empty() && ExpandedMemo.front().front() == '[') {
-        TfrParser& parser = *Engine().SharedParser;
+        TfrParser& parser = *Globals().SharedParser;
         try {
             ExpandedMemo.front() = parser.Evaluate(ExpandedMemo.front()).ToString(parser.Settings);
         } catch (const TalwickError&) {

@@ -25,7 +25,7 @@ TfrBandView::TfrBandView()
 void TfrBandView::LoadFromStream(Stream& stream)
 {
     TfrView::LoadFromStream(stream);
-    if (Engine().LoadedFormatVersion < 24)
+    if (Globals().LoadedFormatVersion < 24)
         return;
     ReadText(stream, ChildBand);
     Columns = stream.ReadI32("the columns of a band");
@@ -75,7 +75,7 @@ constexpr int kCrossData = 19;
 // The run-time band of a band object while a report is built; nullptr otherwise.
 TfrBandFrame* RunTimeBand(const TfrView& view)
 {
-    return Engine().RenderMode == rmPrint ? view.ParentBand : nullptr;
+    return view.Globals().RenderMode == rmPrint ? view.ParentBand : nullptr;
 }
 
 } // namespace
@@ -152,7 +152,7 @@ void TfrBandView::AssignProperty(const std::string& name, const Variant& value)
 void TfrBandView::AssignRunTimeProperty(TfrBandFrame& band, const std::string& key, const Variant& value)
 {
     if (key == "CHILDBAND") {
-        const TfrPage* page = Engine().ActivePage;
+        const TfrPage* page = Globals().ActivePage;
         const TfrView* child = page ? page->FindObjectByName(ChildBand) : nullptr;
         band.SetChildFrame(child ? child->ParentBand : nullptr);
     } else if (key == "BREAKED") {

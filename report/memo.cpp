@@ -7,7 +7,7 @@
 TfrMemoView::TfrMemoView()
 {
     ObjectType = tcMemoView;
-    Font.Charset = static_cast<std::uint8_t>(Engine().DefaultCharset);
+    Font.Charset = static_cast<std::uint8_t>(Globals().DefaultCharset);
     NamePrefix = "Memo";
     Flags = memo_flag::kStretched | memo_flag::kWordWrap;
 }
@@ -15,7 +15,8 @@ TfrMemoView::TfrMemoView()
 void TfrMemoView::LoadFromStream(Stream& stream)
 {
     TfrView::LoadFromStream(stream);
-    const std::uint8_t version = Engine().LoadedFormatVersion;
+    const TfrGlobals& engine = Globals();
+    const std::uint8_t version = engine.LoadedFormatVersion;
     ReadVersionedString(stream, Font.Name, version);
     Font.Size = stream.ReadI32("the font size of a text");
     Font.Style = StyleWordToFontStyles(stream.ReadU16("the font style of a text"));
@@ -23,7 +24,7 @@ void TfrMemoView::LoadFromStream(Stream& stream)
     Alignment = stream.ReadI32("the alignment of a text");
     const std::uint16_t charset = stream.ReadU16("the character set of a text");
     // Streams before version 23 stored no usable character set.
-    Font.Charset = static_cast<std::uint8_t>(version < 23 ? Engine().DefaultCharset : charset);
+    Font.Charset = static_cast<std::uint8_t>(version < 23 ? engine.DefaultCharset : charset);
     if (IsDesignRecord()) {
         Highlight.FontStyle = stream.ReadU16("the highlight of a text");
         Highlight.FontColor = stream.ReadI32("the highlight of a text");

@@ -76,14 +76,14 @@ int ClampToInt(std::int64_t value)
                                                      std::numeric_limits<int>::max()));
 }
 
-TfrView* TfrView::FindLeftNeighbour(const TfrGlobals& engine) const
+TfrView* TfrView::FindLeftNeighbour() const
 {
-    return FindNeighbour(engine, *this, Side::Left);
+    return FindNeighbour(Globals(), *this, Side::Left);
 }
 
-TfrView* TfrView::FindRightNeighbour(const TfrGlobals& engine) const
+TfrView* TfrView::FindRightNeighbour() const
 {
-    return FindNeighbour(engine, *this, Side::Right);
+    return FindNeighbour(Globals(), *this, Side::Right);
 }
 
 void TfrView::Draw(Canvas& canvas)
@@ -98,7 +98,7 @@ void TfrView::Draw(Canvas& canvas)
 void TfrView::PrepareDraw(Canvas& canvas)
 {
     DrawCanvas = &canvas;
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     engine.ActiveObject = this;
     const TfrPage* page = AlignmentPage(engine);
     if (!page)
@@ -109,13 +109,13 @@ void TfrView::PrepareDraw(Canvas& canvas)
     switch (BandAlign) {
     case baLeft:
         // A neighbour ending beyond the content edge still decides the position; the width stays.
-        if (const TfrView* left = FindLeftNeighbour(engine))
+        if (const TfrView* left = FindLeftNeighbour())
             Left = end(*left);
         else
             Left = l;
         break;
     case baRight:
-        if (const TfrView* right = FindRightNeighbour(engine))
+        if (const TfrView* right = FindRightNeighbour())
             Left = ClampToInt(std::int64_t{right->Left} - Width - 1);
         else
             Left = ClampToInt(std::int64_t{r} - Width);
@@ -131,9 +131,9 @@ void TfrView::PrepareDraw(Canvas& canvas)
         }
         break;
     case baRest: {
-        const TfrView* left = FindLeftNeighbour(engine);
+        const TfrView* left = FindLeftNeighbour();
         Left = left ? end(*left) : l;
-        const TfrView* right = FindRightNeighbour(engine);
+        const TfrView* right = FindRightNeighbour();
         Width = ClampToInt(std::int64_t{right ? right->Left : r} - Left);
         break;
     }
@@ -146,7 +146,7 @@ void TfrView::PrepareDraw(Canvas& canvas)
 void TfrView::ApplyScale()
 {
     SavedGeometry = {Left, Top, Width, Height, GapX, GapY, FrameWidth};
-    if (Engine().RenderMode == rmDesign) {
+    if (Globals().RenderMode == rmDesign) {
         ZoomX = 1;
         ZoomY = 1;
         ShiftX = 0;
@@ -188,7 +188,7 @@ void TfrView::RestoreGeometry()
 
 void TfrView::FillBackground()
 {
-    const TfrGlobals& engine = Engine();
+    const TfrGlobals& engine = Globals();
     if (engine.SuppressDrawing || !DrawCanvas)
         return;
     Canvas& canvas = *DrawCanvas;
@@ -206,7 +206,7 @@ void TfrView::FillBackground()
 
 void TfrView::DrawBorder()
 {
-    const TfrGlobals& engine = Engine();
+    const TfrGlobals& engine = Globals();
     if (engine.SuppressDrawing || !DrawCanvas)
         return;
     constexpr std::uint16_t kEdges = frftLeft | frftTop | frftRight | frftBottom;

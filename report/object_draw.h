@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cstdint>
 
+class TfrGlobals;
 struct TfrPreparedPage;
 
 // A 64-bit coordinate limited to the 32-bit range: sizes read from damaged files cannot overflow.
@@ -23,6 +24,8 @@ Font CanvasFont(const StoredFont& font);
 // on it for their side effects (an AutoWidth text takes its width); what they paint is lost.
 class MeasureBitmapCanvas {
 public:
+    explicit MeasureBitmapCanvas(const TfrGlobals& engine);
+    // The running engine's bitmap, for the callers that do not pass their engine yet.
     MeasureBitmapCanvas();
     MeasureBitmapCanvas(const MeasureBitmapCanvas&) = delete;
     MeasureBitmapCanvas& operator=(const MeasureBitmapCanvas&) = delete;

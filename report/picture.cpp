@@ -20,32 +20,32 @@ namespace {
 constexpr int kFirstVersionWithBlobType = 11;
 constexpr std::uint8_t kLastGraphicKind = static_cast<std::uint8_t>(GraphicKind::Jpeg);
 
-// A picture made with no engine running has no handle, and scripts cannot name it.
-std::int32_t RegisterLivePicture(TfrPictureView* picture)
+// The pictures are registered with the engine they were made under. A picture made with no engine
+// running has no handle, and scripts cannot name it.
+std::int32_t RegisterLivePicture(TfrGlobals* engine, TfrPictureView* picture)
 {
-    if (!EngineStarted())
+    if (!engine)
         return 0;
-    TfrGlobals& engine = Engine();
-    const std::int32_t handle = ++engine.LastPictureHandle;
-    engine.LivePictures[handle] = picture;
+    const std::int32_t handle = ++engine->LastPictureHandle;
+    engine->LivePictures[handle] = picture;
     return handle;
 }
 
-void UnregisterLivePicture(std::int32_t handle, const TfrPictureView* picture)
+void UnregisterLivePicture(TfrGlobals& engine, std::int32_t handle, const TfrPictureView* picture)
 {
-    if (handle == 0 || !EngineStarted())
+    if (handle == 0)
         return;
-    auto& pictures = Engine().LivePictures;
+    auto& pictures = engine.LivePictures;
     const auto found = pictures.find(handle);
     if (found != pictures.end() && found->second == picture)
         pictures.erase(found);
 }
 
-TfrPictureView* LivePicture(std::int32_t handle)
+TfrPictureView* LivePicture(const TfrGlobals* engine, std::int32_t handle)
 {
-    if (handle == 0 || !EngineStarted())
+    if (handle == 0 || !engine)
         return nullptr;
-    const auto& pictures = Engine().LivePictures;
+    const auto& pictures = engine->LivePictures;
     const auto found = pictures.find(handle);
     return found == pictures.end() ? nullptr : found->second;
 }
@@ -90,13 +90,13 @@ constexpr NamedFlag kPictureFlagNames[] = {
 };
 } // namespace
 
-TfrPictureView::TfrPictureView() : pictureHandle_(RegisterLivePicture(this))
+TfrPictureView::TfrPictureView() : pictureHandle_(RegisterLivePicture(GlobalsIfAny(), this))
 {
     ObjectType = tcPictureView;
     Flags = picture_flag::kStretched | picture_flag::kKeepAspect;
     NamePrefix = "Picture";
     // Scripts and expressions name the blob types by these constants.
-    if (TfrVariables* constants = EngineStarted() ? Engine().BuiltInConstants.get() : nullptr) {
+    if (TfrVariables* constants = GlobalsIfAny() ? GlobalsIfAny()->BuiltInConstants.get() : nullptr) {
         for (const auto& constant : kBlobTypeConstants)
             constants->SetValueByName(constant.name, Variant(static_cast<std::int32_t>(constant.value)));
     }
@@ -146,7 +146,9 @@ void TfrPictureView::SaveToStream(Stream& stream)
 
 TfrPictureView::~TfrPictureView()
 {
-    UnregisterLivePicture(pictureHandle_, this);
+    // A picture that outlives its engine has no table to leave: it went with the engine.
+    if (GlobalsStillRunning())
+        UnregisterLivePicture(Globals(), pictureHandle_, this);
 }
 
 void TfrPictureView::BuildPropertyList()
@@ -169,7 +171,7 @@ void TfrPictureView::AssignProperty(const std::string& name, const Variant& valu
     if (key == "BLOBTYPE") {
         BlobType = static_cast<std::uint8_t>(value.ToInteger());
     } else if (key == "PICTURE") {
-        const TfrPictureView* source = LivePicture(value.ToInteger());
+        const TfrPictureView* source = LivePicture(GlobalsIfAny(), value.ToInteger());
         if (source && source != this)
             Picture = source->Picture;
     }
@@ -196,7 +198,7 @@ void TfrPictureView::CallMethod(const std::string& name, const Variant& p1, cons
 {
     TfrView::CallMethod(name, p1, p2, p3, result);
     if (name == "LOADFROMFILE")
-        LoadPictureFile(EvaluateScriptArgument(p1).ToString());
+        LoadPictureFile(EvaluateScriptArgument(Globals(), p1).ToString());
 }
 
 void TfrPictureView::LoadPictureFile(const std::string& fileName)
@@ -252,7 +254,7 @@ void TfrPictureView::Draw(Canvas& canvas)
     PrepareDraw(canvas);
     ApplyScale();
     FillBackground();
-    const TfrGlobals& engine = Engine();
+    const TfrGlobals& engine = Globals();
     const Graphic& graphic = DecodedPicture();
     if (engine.SuppressDrawing) {
         // Nothing is painted.

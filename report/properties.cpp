@@ -40,9 +40,9 @@ ListIndexError::ListIndexError(std::int64_t index)
 {
 }
 
-void ResolvePropertyPath(const std::string& name, TfrObject*& target, std::string& propName)
+void ResolvePropertyPath(const TfrGlobals& engine, const std::string& name, TfrObject*& target,
+                         std::string& propName)
 {
-    const TfrGlobals& engine = Engine();
     TfrView* active = engine.ActiveObject;
     TfrPages* pages = DesignPagesOf(engine.ActiveReport);
     target = active;
@@ -67,6 +67,11 @@ void ResolvePropertyPath(const std::string& name, TfrObject*& target, std::strin
     EnsureProperties(target);
 }
 
+void ResolvePropertyPath(const std::string& name, TfrObject*& target, std::string& propName)
+{
+    ResolvePropertyPath(Engine(), name, target, propName);
+}
+
 Variant QueryNamedInteger(std::initializer_list<NamedInteger> entries, const std::string& key)
 {
     for (const NamedInteger& entry : entries) {
@@ -88,7 +93,12 @@ StringList SplitEnumNames(const std::string& text)
     return names;
 }
 
+Variant EvaluateScriptArgument(const TfrGlobals& engine, const Variant& argument)
+{
+    return engine.SharedParser->Evaluate(argument.ToString());
+}
+
 Variant EvaluateScriptArgument(const Variant& argument)
 {
-    return Engine().SharedParser->Evaluate(argument.ToString());
+    return EvaluateScriptArgument(Engine(), argument);
 }

@@ -30,7 +30,7 @@ void TfrSubReportView::Draw(Canvas& canvas)
     font.name = "Arial";
     font.size = 8;
     font.color = clBlack;
-    font.charset = Engine().DefaultCharset;
+    font.charset = Globals().DefaultCharset;
     canvas.SetFont(font);
     canvas.SetPen(Pen{clBlack, 1, psSolid});
     canvas.SetBrushColor(clWhite);

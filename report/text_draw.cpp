@@ -61,7 +61,7 @@ int TfrMemoView::CanvasFontPixelHeight() const
 void TfrMemoView::Draw(Canvas& canvas)
 {
     DrawCanvas = &canvas;
-    const TfrGlobals& engine = Engine();
+    const TfrGlobals& engine = Globals();
     const bool printMode = engine.RenderMode == rmPrint;
     const bool autoWidth = (Flags & memo_flag::kAutoWidth) != 0 && printMode;
     if (autoWidth && !Memo.empty()) {
@@ -153,7 +153,7 @@ void TfrMemoView::DrawHorizontalLines()
     LinesDone = 0;
     const std::int32_t savedAlignment = Alignment;
     const std::span<const std::string> lines = UnprintedLines();
-    if (Engine().RenderMode == rmDesign && lines.size() == 1 && !lines[0].empty() && lines[0][0] == '[' &&
+    if (Globals().RenderMode == rmDesign && lines.size() == 1 && !lines[0].empty() && lines[0][0] == '[' &&
         DrawCanvas->TextWidth(lines[0]) > clipRect_.Width()) {
         // An expression too wide for its box in a template is right-aligned, keeping its end in view.
         Alignment = frtaRight;

@@ -191,7 +191,12 @@ Font CanvasFont(const StoredFont& stored)
     return font;
 }
 
-MeasureBitmapCanvas::MeasureBitmapCanvas() : painter_(Engine().MeasureBitmap.get()), canvas_(painter_) {}
+MeasureBitmapCanvas::MeasureBitmapCanvas(const TfrGlobals& engine)
+    : painter_(engine.MeasureBitmap.get()), canvas_(painter_)
+{
+}
+
+MeasureBitmapCanvas::MeasureBitmapCanvas() : MeasureBitmapCanvas(Engine()) {}
 
 Font CreateRotatedFont(const Font& font)
 {
@@ -240,7 +245,7 @@ void TfrMemoView::WrapText()
     const int pixelHeight = PixelHeightAt96(Font.Size);
     font.height = -std::clamp(pixelHeight, -kMaxFontPixels, kMaxFontPixels);
     canvas.SetTextCharacterExtra(CharSpacing);
-    const TfrGlobals& engine = Engine();
+    const TfrGlobals& engine = Globals();
     StringList& buffer = *engine.WrapBuffer;
     buffer.clear();
 

@@ -29,7 +29,7 @@ void TfrMemoView::ApplyHighlight()
 {
     if (HighlightCondition.empty())
         return;
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     try {
         // Page building keeps the condition in postfix form.
         const Variant value = engine.SharedParser->EvaluatePostfix(TfrPostfix(HighlightCondition));
@@ -52,7 +52,7 @@ void TfrMemoView::DropPrintedLines()
 
 void TfrMemoView::PrintToPage(Stream& stream)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     // A part goes on from where the last one stopped; anything else starts from the lines left.
     if (PrintPhase != ppPart)
         DropPrintedLines();
@@ -138,7 +138,7 @@ void TfrMemoView::PrintToPage(Stream& stream)
 
 std::int32_t TfrMemoView::CalcHeight()
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     PrintPhase = ppMeasured;
     PrintCanvas canvas(*this);
     PrepareDraw(canvas.Get());

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -19,11 +20,17 @@ constexpr std::int32_t kSmallestThousandths = kLargestWholeFrameWidth + 1;
 
 constexpr int kMaxGeneratedNameNumber = 10000;
 
-bool DialogFormHasComponent(const std::string& name)
+// The engine running now; nullptr when none does.
+TfrGlobals* EngineRunningNow()
 {
-    if (!EngineStarted())
+    return EngineStarted() ? &Engine() : nullptr;
+}
+
+bool DialogFormHasComponent(const TfrGlobals* engine, const std::string& name)
+{
+    if (!engine)
         return false;
-    const auto& form = Engine().DialogForm;
+    const auto& form = engine->DialogForm;
     if (!form)
         return false;
     for (const QObject* child : form->findChildren<QObject*>()) {
@@ -35,8 +42,20 @@ bool DialogFormHasComponent(const std::string& name)
 
 } // namespace
 
-TfrView::TfrView() = default;
+TfrView::TfrView() : engine_(EngineRunningNow()) {}
 TfrView::~TfrView() = default;
+
+TfrGlobals& TfrView::Globals() const
+{
+    if (engine_ == nullptr)
+        throw std::logic_error("The report object was made with no engine running");
+    return *engine_;
+}
+
+bool TfrView::GlobalsStillRunning() const
+{
+    return engine_ != nullptr && engine_ == EngineRunningNow();
+}
 
 float TfrView::DecodeFrameWidth(std::int32_t stored)
 {
@@ -87,13 +106,13 @@ void TfrView::ExpandBrackets(std::string& text, const TfrMemoExpressionEvaluator
 
 bool TfrView::IsNameFree(const std::string& name) const
 {
-    if (EngineStarted()) {
-        if (const TfrPages* pages = DesignPagesOf(Engine().ActiveReport)) {
+    if (engine_) {
+        if (const TfrPages* pages = DesignPagesOf(engine_->ActiveReport)) {
             if (pages->FindObjectByName(name))
                 return false;
         }
     }
-    if (IsControl() && DialogFormHasComponent(name))
+    if (IsControl() && DialogFormHasComponent(engine_, name))
         return false;
     return true;
 }
@@ -113,7 +132,7 @@ void TfrView::MakeUniqueName()
 
 void TfrView::LoadFromStream(Stream& stream)
 {
-    const std::uint8_t version = Engine().LoadedFormatVersion;
+    const std::uint8_t version = Globals().LoadedFormatVersion;
     const bool design = IsDesignRecord();
     if (version >= 24 || (version == 23 && design))
         ReadVersionedString(stream, Name, version);

@@ -85,8 +85,14 @@ constexpr std::uint8_t kWrittenFormatMajor = 2;
 
 class TfrView : public TfrObject {
 public:
+    // The object keeps the engine running when it is made (none when no engine runs).
     TfrView();
     ~TfrView() override;
+
+    // The engine the object was made under; one made with none raises std::logic_error here.
+    TfrGlobals& Globals() const;
+    // That engine, or nullptr when the object was made with none running.
+    TfrGlobals* GlobalsIfAny() const { return engine_; }
 
     // The class name that streams store after type code 10 and the registry matches exactly.
     virtual std::string ClassName() const { return "TfrView"; }
@@ -189,8 +195,8 @@ public:
     // widen. Kept for a report designer; nothing in the program asks for it.
     virtual QRegion CreateClipRegion(bool widen) const;
     // The neighbours band alignment places the object against, or nullptr.
-    TfrView* FindLeftNeighbour(const TfrGlobals& engine) const;
-    TfrView* FindRightNeighbour(const TfrGlobals& engine) const;
+    TfrView* FindLeftNeighbour() const;
+    TfrView* FindRightNeighbour() const;
 
     // The scaled right and bottom edge of the object (exclusive), computed by ApplyScale from the
     // unscaled sums so that adjacent objects meet without gaps.
@@ -239,6 +245,12 @@ protected:
     bool IsDesignRecord() const { return PreparedMode == 0; }
     // The record version of the object: FormatMajor × 10 + FormatMinor.
     int RecordVersion() const { return FormatMajor * 10 + FormatMinor; }
+    // True while the engine the object was made under is the running one. An object may outlive
+    // its engine: a destructor asks this before it reaches the engine.
+    bool GlobalsStillRunning() const;
+
+private:
+    TfrGlobals* engine_;
 };
 
 // Stretchable objects (text, line) can grow their height while a page is built.

@@ -10,14 +10,14 @@
 
 void TfrView::RunPrintScript()
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     if (!Script.empty() && engine.SharedInterpreter)
         engine.SharedInterpreter->RunScript(Script);
 }
 
 void TfrView::BeforePrint(StringList& memo)
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     TfrReport* report = engine.ActiveReport;
     if (report == nullptr)
         return;
@@ -29,7 +29,7 @@ void TfrView::BeforePrint(StringList& memo)
 
 void TfrView::AlignToActiveBand()
 {
-    const TfrBandFrame* band = Engine().ActiveBand;
+    const TfrBandFrame* band = Globals().ActiveBand;
     if (band == nullptr)
         return;
     switch (BandAlign) {
