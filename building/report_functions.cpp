@@ -39,12 +39,12 @@ std::string ArrayElementName(TfrGlobals& engine, const std::string& array, const
 }
 
 // SETARRAY and GETARRAY on a dotted name address an indexed list property of an object (Memo1.Lines).
-bool CallIndexProperty(const std::string& path, const char* method, const Variant& index, const Variant& value,
-                       Variant& result)
+bool CallIndexProperty(const TfrGlobals& engine, const std::string& path, const char* method, const Variant& index,
+                       const Variant& value, Variant& result)
 {
     TfrObject* target = nullptr;
     std::string property;
-    ResolvePropertyPath(path, target, property);
+    ResolvePropertyPath(engine, path, target, property);
     if (target)
         target->CallMethod(method, Variant(UpperCase1251(property)), index, value, result);
     return target != nullptr;
@@ -55,7 +55,7 @@ void SetArray(TfrGlobals& engine, const Variant& p1, const Variant& p2, const Va
     const std::string array = p1.ToString();
     if (array.find('.') != std::string::npos) {
         Variant dropped = Variant::Null();
-        CallIndexProperty(array, "SETINDEXPROPERTY", Evaluate(engine, p2), Evaluate(engine, p3), dropped);
+        CallIndexProperty(engine, array, "SETINDEXPROPERTY", Evaluate(engine, p2), Evaluate(engine, p3), dropped);
         return;
     }
     const std::string element = ArrayElementName(engine, array, p2);
@@ -67,7 +67,7 @@ void GetArray(TfrGlobals& engine, const Variant& p1, const Variant& p2, Variant&
     const std::string array = p1.ToString();
     if (array.find('.') != std::string::npos) {
         Variant result = Variant::Null();
-        if (CallIndexProperty(array, "GETINDEXPROPERTY", Evaluate(engine, p2), Variant::Null(), result))
+        if (CallIndexProperty(engine, array, "GETINDEXPROPERTY", Evaluate(engine, p2), Variant::Null(), result))
             val = result;
         return;
     }
@@ -114,7 +114,7 @@ void DoScriptProcedure(TfrGlobals& engine, TfrReport& report, const std::string&
     } else {
         TfrObject* target = nullptr;
         std::string method;
-        ResolvePropertyPath(name, target, method);
+        ResolvePropertyPath(engine, name, target, method);
         if (target) {
             val = Variant::Null();
             target->CallMethod(method, p1, p2, p3, val);

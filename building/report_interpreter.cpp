@@ -40,7 +40,7 @@ void TInterpretator::StoreIdentifier(const std::string& name, const Variant& val
         return;
     TfrObject* target = nullptr;
     std::string property;
-    ResolvePropertyPath(name, target, property);
+    ResolvePropertyPath(engine_, name, target, property);
     if (target && target->FindProperty(property)) {
         target->AssignProperty(property, value);
         return;

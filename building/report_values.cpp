@@ -405,7 +405,7 @@ void TfrReportValueLookup::LookupSpecialValue(TfrReport& report, const std::stri
     } else {
         TfrObject* target = nullptr;
         std::string property;
-        ResolvePropertyPath(name, target, property);
+        ResolvePropertyPath(engine, name, target, property);
         if (target && target->FindProperty(property)) {
             value = target->QueryProperty(property);
             return;

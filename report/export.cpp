@@ -157,14 +157,14 @@ void TfrEMFPages::ExportPage(int index)
 
 void TfrView::ExportObject()
 {
-    if (TfrReport* report = Engine().ActiveReport)
+    if (TfrReport* report = Globals().ActiveReport)
         report->ExportObjectData(*this);
 }
 
 void TfrMemoView::ExportObject()
 {
     TfrView::ExportObject();
-    TfrReport* report = Engine().ActiveReport;
+    TfrReport* report = Globals().ActiveReport;
     if (!report)
         return;
     ExportTextLine = [report](const TfrExportedTextLine& line) {
@@ -179,6 +179,6 @@ void TfrMemoView::ExportObject()
         }
     } scope{*this};
     ExportMode = true;
-    MeasureBitmapCanvas canvas;
+    MeasureBitmapCanvas canvas(Globals());
     Draw(canvas.Get());
 }

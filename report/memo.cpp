@@ -156,5 +156,5 @@ void TfrMemoView::CallMethod(const std::string& name, const Variant& p1, const V
 {
     TfrStretcheable::CallMethod(name, p1, p2, p3, result);
     if (result.IsNull())
-        CallListMethod(Memo, name, "LINES", p1, p2, p3, result);
+        CallListMethod(Globals(), Memo, name, "LINES", p1, p2, p3, result);
 }

@@ -92,8 +92,9 @@ std::size_t CheckedLineIndex(const StringList& list, std::int64_t index)
 
 } // namespace
 
-void TfrObject::CallListMethod(StringList& list, const std::string& methodName, const std::string& propName,
-                               const Variant& p1, const Variant& p2, const Variant& p3, Variant& result)
+void TfrObject::CallListMethod(const TfrGlobals& engine, StringList& list, const std::string& methodName,
+                               const std::string& propName, const Variant& p1, const Variant& p2, const Variant& p3,
+                               Variant& result)
 {
     if (methodName == "SETINDEXPROPERTY") {
         if (p1.IsString() && p1.StringValue() == propName)
@@ -102,14 +103,14 @@ void TfrObject::CallListMethod(StringList& list, const std::string& methodName, 
         if (p1.IsString() && p1.StringValue() == propName)
             result = Variant(list[CheckedLineIndex(list, p2.ToInteger())]);
     } else if (methodName == propName + ".ADD") {
-        list.push_back(EvaluateScriptArgument(p1).ToString());
+        list.push_back(EvaluateScriptArgument(engine, p1).ToString());
     } else if (methodName == propName + ".CLEAR") {
         list.clear();
     } else if (methodName == propName + ".DELETE") {
-        const std::size_t index = CheckedLineIndex(list, EvaluateScriptArgument(p1).ToInteger());
+        const std::size_t index = CheckedLineIndex(list, EvaluateScriptArgument(engine, p1).ToInteger());
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     } else if (methodName == propName + ".INDEXOF") {
-        const std::string wanted = EvaluateScriptArgument(p1).ToString();
+        const std::string wanted = EvaluateScriptArgument(engine, p1).ToString();
         std::int32_t found = -1;
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (SameText1251(list[i], wanted)) {

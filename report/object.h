@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class TfrGlobals;
 struct StoredFont;
 
 // What kind of value a property holds; read only by a report designer's property inspector.
@@ -72,7 +73,7 @@ protected:
     static void AssignFontProperty(StoredFont& font, const std::string& name, const Variant& value);
     static Variant QueryFontProperty(const StoredFont& font, const std::string& name);
     // The script methods of a string-list property named propName (upper case).
-    static void CallListMethod(StringList& list, const std::string& methodName,
+    static void CallListMethod(const TfrGlobals& engine, StringList& list, const std::string& methodName,
                                const std::string& propName, const Variant& p1, const Variant& p2,
                                const Variant& p3, Variant& result);
 

@@ -67,11 +67,6 @@ void ResolvePropertyPath(const TfrGlobals& engine, const std::string& name, TfrO
     EnsureProperties(target);
 }
 
-void ResolvePropertyPath(const std::string& name, TfrObject*& target, std::string& propName)
-{
-    ResolvePropertyPath(Engine(), name, target, propName);
-}
-
 Variant QueryNamedInteger(std::initializer_list<NamedInteger> entries, const std::string& key)
 {
     for (const NamedInteger& entry : entries) {
@@ -96,9 +91,4 @@ StringList SplitEnumNames(const std::string& text)
 Variant EvaluateScriptArgument(const TfrGlobals& engine, const Variant& argument)
 {
     return engine.SharedParser->Evaluate(argument.ToString());
-}
-
-Variant EvaluateScriptArgument(const Variant& argument)
-{
-    return EvaluateScriptArgument(Engine(), argument);
 }

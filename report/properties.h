@@ -27,8 +27,6 @@ public:
 // list is built. The active object and report are the engine's.
 void ResolvePropertyPath(const TfrGlobals& engine, const std::string& name, TfrObject*& target,
                          std::string& propName);
-// The same with the running engine, for the callers that do not pass their engine yet.
-void ResolvePropertyPath(const std::string& name, TfrObject*& target, std::string& propName);
 
 // An integer property's upper-case name and its value, for reading properties from a table.
 struct NamedInteger {
@@ -44,5 +42,3 @@ StringList SplitEnumNames(const std::string& text);
 // The value of the raw argument text of a script method call ("1 + 2"), computed by the engine's shared
 // parser so that the names of the report being built are known to it.
 Variant EvaluateScriptArgument(const TfrGlobals& engine, const Variant& argument);
-// The same with the running engine, for the list methods of TfrObject, which has no engine of its own.
-Variant EvaluateScriptArgument(const Variant& argument);

@@ -126,7 +126,7 @@ void TfrView::CallMethod(const std::string& name, const Variant& p1, const Varia
                          Variant& result)
 {
     TfrObject::CallMethod(name, p1, p2, p3, result);
-    CallListMethod(Memo, name, "MEMO", p1, p2, p3, result);
+    CallListMethod(Globals(), Memo, name, "MEMO", p1, p2, p3, result);
     if (name == "HIDE")
         AssignProperty("Visible", Variant(false));
     else if (name == "SHOW")

@@ -322,7 +322,7 @@ TEST_F(Properties, UniqueNamesAndDottedPaths)
         SCOPED_TRACE(c.path);
         TfrObject* target = nullptr;
         std::string propName;
-        ResolvePropertyPath(c.path, target, propName);
+        ResolvePropertyPath(engine, c.path, target, propName);
         EXPECT_EQ(target, c.target);
         EXPECT_EQ(propName, c.propName);
         if (target) {
@@ -332,13 +332,13 @@ TEST_F(Properties, UniqueNamesAndDottedPaths)
     TfrObject* target = nullptr;
     std::string propName;
     try {
-        ResolvePropertyPath("PAGE1A.Visible", target, propName);
+        ResolvePropertyPath(engine, "PAGE1A.Visible", target, propName);
         FAIL();
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "'1A' is not a valid integer value");
     }
     try {
-        ResolvePropertyPath("Page3.Visible", target, propName);
+        ResolvePropertyPath(engine, "Page3.Visible", target, propName);
         FAIL();
     } catch (const ListIndexError& error) {
         EXPECT_STREQ(error.what(), "List index out of bounds (2)");
