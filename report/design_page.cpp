@@ -33,10 +33,17 @@ std::uint8_t LowByte(const Variant& value)
 
 } // namespace
 
-TfrPage::TfrPage(std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
+TfrPage::TfrPage(TfrGlobals& engine, std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
                  std::uint8_t orientation)
+    : engine_(engine)
 {
     SelectPaper(size, width, height, bin, orientation);
+}
+
+TfrPage::TfrPage(std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
+                 std::uint8_t orientation)
+    : TfrPage(Engine(), size, width, height, bin, orientation)
+{
 }
 
 TfrPage::~TfrPage()
@@ -47,7 +54,7 @@ TfrPage::~TfrPage()
 void TfrPage::SelectPaper(std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
                           std::uint8_t orientation)
 {
-    TfrPrinter& printer = *Engine().ReportPrinter;
+    TfrPrinter& printer = *engine_.ReportPrinter;
     try {
         printer.ApplyPaperSettings(size, width, height, bin, orientation, false);
         printer.GetGeometry(Geometry);
@@ -120,7 +127,7 @@ TfrView* TfrPage::FindObjectByName(const std::string& name) const
 void TfrPage::MakeUniqueName()
 {
     Name = "Page";
-    const TfrPages* pages = EngineStarted() ? DesignPagesOf(Engine().ActiveReport) : nullptr;
+    const TfrPages* pages = DesignPagesOf(engine_.ActiveReport);
     for (int n = 1; n <= kMaxPageNameNumber; ++n) {
         const std::string candidate = "Page" + std::to_string(n);
         bool taken = false;
@@ -151,7 +158,7 @@ void TfrPage::BuildPropertyList()
         RegisterProperty("OnActivate", kSingleObject | kHasEditor);
         return;
     }
-    const TfrPrinter& printer = *Engine().ReportPrinter;
+    const TfrPrinter& printer = *engine_.ReportPrinter;
     std::string paperNames;
     for (std::size_t i = 0; i < printer.PaperNames.size(); ++i)
         paperNames += (i ? ";" : "") + printer.PaperNames[i];
@@ -228,7 +235,7 @@ Variant TfrPage::QueryProperty(const std::string& name)
 {
     const std::string key = UpperCase1251(name);
     const bool dialog = PageKind == ptDialog;
-    const bool printing = EngineStarted() && Engine().RenderMode == rmPrint;
+    const bool printing = engine_.RenderMode == rmPrint;
     if (key == "WIDTH")
         return dialog ? Variant(Width) : PaperToReportUnits(PaperWidth);
     if (key == "HEIGHT")
@@ -265,14 +272,16 @@ Variant TfrPage::QueryProperty(const std::string& name)
     return Variant::Null();
 }
 
-namespace {
-
-// The design-page lists alive now, so that a report's pages are found from the report alone.
-} // namespace
-
 TfrPages::TfrPages(TfrReport* parent) : parent_(parent) {}
 
 TfrPages::~TfrPages() = default;
+
+TfrGlobals& TfrPages::Globals() const
+{
+    if (!parent_)
+        throw std::logic_error("Design pages with no report have no engine");
+    return parent_->Globals();
+}
 
 TfrPage& TfrPages::Page(std::size_t index) const
 {
@@ -289,7 +298,8 @@ TfrPage& TfrPages::Add(std::unique_ptr<TfrPage> page)
 
 TfrPage& TfrPages::Add()
 {
-    return Add(std::make_unique<TfrPage>(Engine().DefaultPaperSize, 0, 0, -1, 0));
+    TfrGlobals& engine = Globals();
+    return Add(std::make_unique<TfrPage>(engine, engine.DefaultPaperSize, 0, 0, -1, 0));
 }
 
 void TfrPages::Delete(std::size_t index)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class TfrGlobals;
 class TfrReport;
 class QWidget;
 
@@ -24,10 +25,18 @@ constexpr std::int32_t kDefaultPaperBin = 65535;
 
 class TfrPage : public TfrObject {
 public:
-    // Selects the paper with the engine's printer and takes what it accepted.
+    // Selects the paper with the engine's printer and takes what it accepted. The page keeps the
+    // engine and must not outlive it: its paper, its property list and its template record are the
+    // engine's.
+    TfrPage(TfrGlobals& engine, std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
+            std::uint8_t orientation);
+    // The same under the current engine, for callers that have none at hand.
     TfrPage(std::int32_t size, std::int32_t width, std::int32_t height, std::int32_t bin,
             std::uint8_t orientation);
     ~TfrPage() override;
+
+    // The engine the page was made under.
+    TfrGlobals& Globals() const { return engine_; }
 
     // Asks the printer for the paper (falling back to a custom size in the default bin when it
     // refuses) and stores what it accepted and the page's geometry for it.
@@ -45,7 +54,7 @@ public:
     void DeleteObject(std::size_t index);
     // The first object whose name equals name, letter case ignored; nullptr when there is none.
     TfrView* FindObjectByName(const std::string& name) const;
-    // Names the page "Page" + n with the first n that no design page of the active report has.
+    // Names the page "Page" + n with the first n that no design page of the engine's active report has.
     void MakeUniqueName();
 
     // The page record of the template stream in the form of the engine's LoadedFormatVersion; the
@@ -98,6 +107,9 @@ public:
     std::int32_t CurY = 0;         // the output position (CURY)
     std::int32_t PageBottomY = 0;  // the lowest y bands may use on the current prepared page
     std::int32_t PageNumber = 0;   // 1-based among the design pages
+
+private:
+    TfrGlobals& engine_;
 };
 
 class TfrPages {
@@ -130,6 +142,8 @@ public:
     void ApplyBandAlignment();
 
     TfrReport* Parent() const { return parent_; }
+    // The engine of the parent report; raises std::logic_error for a list with no report.
+    TfrGlobals& Globals() const;
 
 private:
     TfrReport* parent_;

@@ -32,12 +32,22 @@ std::string TfrLocale::LoadText(int id) const
     return text->size() > kMaxTextLength ? text->substr(0, kMaxTextLength) : *text;
 }
 
-TfrLocale& LocaleObject()
+TfrLocale& LocaleObject(TfrGlobals& engine)
 {
-    std::unique_ptr<TfrLocale>& locale = Engine().LocaleObject;
+    std::unique_ptr<TfrLocale>& locale = engine.LocaleObject;
     if (!locale)
         locale = std::make_unique<TfrLocale>();
     return *locale;
+}
+
+TfrLocale& LocaleObject()
+{
+    return LocaleObject(Engine());
+}
+
+std::string ResourceText(TfrGlobals& engine, int id)
+{
+    return LocaleObject(engine).LoadText(id);
 }
 
 std::string ResourceText(int id)

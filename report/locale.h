@@ -4,6 +4,7 @@
 #include <string>
 
 class StringTable;
+class TfrGlobals;
 
 class TfrLocale {
 public:
@@ -21,8 +22,12 @@ public:
     bool InDevelopmentEnvironment = false;
 };
 
-// The current engine's locale object, created on first use and freed with the engine.
+// The engine's locale object, created on first use and freed with the engine.
+TfrLocale& LocaleObject(TfrGlobals& engine);
+// The same for the current engine.
 TfrLocale& LocaleObject();
 
-// The localised text of a string-table id, at most 1023 characters.
+// The localised text of a string-table id, at most 1023 characters, through the engine's locale.
+std::string ResourceText(TfrGlobals& engine, int id);
+// The same through the current engine's locale, or straight from the table while none runs.
 std::string ResourceText(int id);

@@ -27,14 +27,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<TfrView> ReadObject(Stream& stream, bool prepared)
+std::unique_ptr<TfrView> ReadObject(TfrGlobals& engine, Stream& stream, bool prepared)
 {
     const std::int64_t offset = stream.Position();
     const std::uint8_t typeCode = stream.ReadU8("the type code of an object");
     std::string className;
     if (typeCode == tcNamedClass)
-        ReadVersionedString(stream, className);
-    std::unique_ptr<TfrView> view = CreateObjectByType(typeCode, className);
+        ReadVersionedString(stream, className, engine.LoadedFormatVersion);
+    std::unique_ptr<TfrView> view = CreateObjectByType(engine, typeCode, className);
     // Records carry no length, so nothing after an unknown code can be read.
     if (!view)
         throw StreamError("Unknown object type code " + std::to_string(typeCode) + " at offset " +
@@ -42,6 +42,11 @@ std::unique_ptr<TfrView> ReadObject(Stream& stream, bool prepared)
     RecordModeScope mode(*view, prepared);
     view->LoadFromStream(stream);
     return view;
+}
+
+std::unique_ptr<TfrView> ReadObject(Stream& stream, bool prepared)
+{
+    return ReadObject(Engine(), stream, prepared);
 }
 
 void WriteObject(Stream& stream, TfrView& view, bool prepared)
@@ -53,19 +58,24 @@ void WriteObject(Stream& stream, TfrView& view, bool prepared)
     view.SaveToStream(stream);
 }
 
-void ReadEachPageObject(Stream& stream, const std::function<void(std::unique_ptr<TfrView>)>& take)
+void ReadEachPageObject(TfrGlobals& engine, Stream& stream, const std::function<void(std::unique_ptr<TfrView>)>& take)
 {
     stream.SeekChecked(0, "the start of a page stream");
     if (stream.Size() == 0)
         return;
-    Engine().LoadedFormatVersion = stream.ReadU8("the version of a page stream");
+    engine.LoadedFormatVersion = stream.ReadU8("the version of a page stream");
     while (stream.Position() < stream.Size())
-        take(ReadObject(stream, true));
+        take(ReadObject(engine, stream, true));
+}
+
+void ReadEachPageObject(Stream& stream, const std::function<void(std::unique_ptr<TfrView>)>& take)
+{
+    ReadEachPageObject(Engine(), stream, take);
 }
 
 void ReadPageObjects(Stream& stream, TfrPage& page)
 {
-    ReadEachPageObject(stream, [&page](std::unique_ptr<TfrView> view) {
+    ReadEachPageObject(page.Globals(), stream, [&page](std::unique_ptr<TfrView> view) {
         if (view->ObjectType == tcMemoView && (view->Flags & memo_flag::kAutoWidth)) {
             MeasureBitmapCanvas measure;
             view->Draw(measure.Get());
@@ -76,7 +86,7 @@ void ReadPageObjects(Stream& stream, TfrPage& page)
 
 void WritePageObjects(Stream& stream, TfrPage& page)
 {
-    Engine().LoadedFormatVersion = kCurrentStreamVersion;
+    page.Globals().LoadedFormatVersion = kCurrentStreamVersion;
     stream.WriteU8(kCurrentStreamVersion);
     for (const std::unique_ptr<TfrView>& view : page.Objects) {
         // A prepared record stores the evaluated lines; a page read back holds them as its source.

@@ -23,9 +23,9 @@ std::string At(std::int64_t offset)
 
 } // namespace
 
-std::vector<std::unique_ptr<TfrPreparedPage>> ReadOlderPreparedForm(Stream& stream, TfrReport* parent)
+std::vector<std::unique_ptr<TfrPreparedPage>> ReadOlderPreparedForm(TfrGlobals& engine, Stream& stream,
+                                                                    TfrReport* parent)
 {
-    TfrGlobals& engine = Engine();
     TfrPrinter& printer = *engine.ReportPrinter;
     stream.SeekChecked(0, "the start of the file");
     StringList& header = *engine.WrapBuffer;

@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
+class TfrGlobals;
 class TfrReport;
 
 // Reads the whole file from the stream's start. The printer name goes to parent's
 // SelectPrinterByName; every page takes the paper settings of the engine's ReportPrinter and its
 // geometry. A damaged or short file raises StreamError; only the returned pages are built.
-std::vector<std::unique_ptr<TfrPreparedPage>> ReadOlderPreparedForm(Stream& stream, TfrReport* parent);
+std::vector<std::unique_ptr<TfrPreparedPage>> ReadOlderPreparedForm(TfrGlobals& engine, Stream& stream,
+                                                                    TfrReport* parent);

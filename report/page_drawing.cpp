@@ -42,12 +42,13 @@ void TfrEMFPages::LoadPageObjects(int index)
     if (page.BuiltPage)
         return;
     // Kept at once, so that the objects read before a damaged record stay with the page.
-    page.BuiltPage = std::make_unique<TfrPage>(page.PaperSize, page.PaperWidth, page.PaperHeight, page.PaperBin,
-                                               page.Orientation);
+    TfrGlobals& engine = Globals();
+    page.BuiltPage = std::make_unique<TfrPage>(engine, page.PaperSize, page.PaperWidth, page.PaperHeight,
+                                               page.PaperBin, page.Orientation);
     TfrPage& built = *page.BuiltPage;
     built.Margins = {page.Margins.Left, page.Margins.Top, page.Margins.Right, page.Margins.Bottom};
     built.MarginMode = page.MarginMode != 0 ? 0xFFFF : 0;
-    Engine().ActivePage = &built;
+    engine.ActivePage = &built;
     if (page.ObjectStream)
         ReadPageObjects(*page.ObjectStream, built);
 }
@@ -65,7 +66,7 @@ void TfrEMFPages::StorePageObjects(int index)
 void TfrEMFPages::Draw(int index, Canvas& canvas, const TRect& rect)
 {
     TfrPreparedPage& page = Items(index);
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     const bool printing = canvas.Kind() == CanvasKind::Printer;
     engine.RenderMode = rmPrint;
     if (page.Shown == 0) {

@@ -60,11 +60,10 @@ struct PrinterState {
 // nothing may go on pointing at the objects freed with the pages. A long list has long left the caches,
 // and each free waits on memory: the record and the bytes of the pages a little ahead are asked for
 // early, so that their fetches overlap.
-void FreePages(std::vector<std::unique_ptr<TfrPreparedPage>>& pages)
+void FreePages(std::vector<std::unique_ptr<TfrPreparedPage>>& pages, TfrGlobals* engine)
 {
     constexpr std::size_t kRecordsAhead = 32;
     constexpr std::size_t kBytesAhead = 16;
-    TfrGlobals* engine = EngineStarted() ? &Engine() : nullptr;
     const std::size_t count = pages.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kRecordsAhead < count) {
@@ -103,11 +102,18 @@ MemoryStream& TfrPreparedPage::NewObjectStream()
     return recordStream_;
 }
 
-TfrEMFPages::TfrEMFPages(TfrReport* parent) : Parent(parent) {}
+TfrEMFPages::TfrEMFPages(TfrReport* parent) : Parent(parent), engine_(EngineStarted() ? &Engine() : nullptr) {}
 
 TfrEMFPages::~TfrEMFPages()
 {
     Clear();
+}
+
+TfrGlobals& TfrEMFPages::Globals() const
+{
+    if (engine_ == nullptr)
+        throw std::logic_error("The prepared pages were made with no engine running");
+    return *engine_;
 }
 
 TfrPreparedPage& TfrEMFPages::Items(int index)
@@ -124,14 +130,14 @@ const TfrPreparedPage& TfrEMFPages::Items(int index) const
 
 void TfrEMFPages::Clear()
 {
-    FreePages(pages_);
+    FreePages(pages_, engine_);
 }
 
 void TfrEMFPages::Insert(int index, const TfrPage& page)
 {
     auto record = std::make_unique<TfrPreparedPage>();
     record->NewObjectStream().WriteU8(kCurrentStreamVersion);
-    Engine().LoadedFormatVersion = kCurrentStreamVersion;
+    Globals().LoadedFormatVersion = kCurrentStreamVersion;
     record->PaperSize = static_cast<std::int16_t>(page.PaperSize);
     record->PaperWidth = page.PaperWidth;
     record->PaperHeight = page.PaperHeight;
@@ -150,7 +156,7 @@ void TfrEMFPages::Add(const TfrPage& page)
     if (!pages_.empty() && pages_.back()->ObjectStream)
         pages_.back()->ObjectStream->ShrinkToFit();
     Insert(Count(), page);
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     if (engine.ActiveReport && engine.ActiveReport->OnBeginPage)
         engine.ActiveReport->OnBeginPage(engine.PreparedPageNo);
     if (engine.TopReport && engine.TopReport != engine.ActiveReport && engine.TopReport->OnBeginPage)
@@ -161,8 +167,8 @@ void TfrEMFPages::Delete(int index)
 {
     TfrPreparedPage& page = Items(index);
     // Nothing may go on pointing at the objects freed with the page.
-    if (page.BuiltPage && EngineStarted()) {
-        TfrPage*& active = Engine().ActivePage;
+    if (page.BuiltPage && engine_) {
+        TfrPage*& active = engine_->ActivePage;
         if (active == page.BuiltPage.get())
             active = nullptr;
     }
@@ -175,7 +181,7 @@ void TfrEMFPages::LoadFromStream(Stream* stream)
         Clear();
         return;
     }
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     TfrPrinter& printer = *engine.ReportPrinter;
     PrinterState savedPrinter(printer);
     const std::string savedPrinterName = Parent ? Parent->StoredPrinterName : std::string();
@@ -193,9 +199,9 @@ void TfrEMFPages::LoadFromStream(Stream* stream)
         if (compression != 0) {
             // The older form: every page is one metafile, and no info marker follows the pages.
             stream->Seek(0);
-            std::vector<std::unique_ptr<TfrPreparedPage>> older = ReadOlderPreparedForm(*stream, Parent);
+            std::vector<std::unique_ptr<TfrPreparedPage>> older = ReadOlderPreparedForm(engine, *stream, Parent);
             pages_.swap(older);
-            FreePages(older);
+            FreePages(older, engine_);
             return;
         }
 
@@ -244,7 +250,7 @@ void TfrEMFPages::LoadFromStream(Stream* stream)
 
         // The old pages go only once the new ones are all read, so that a damaged file leaves them.
         pages_.swap(loaded);
-        FreePages(loaded);
+        FreePages(loaded, engine_);
         if (Parent)
             Parent->InfoMarker = infoMarker;
     } catch (...) {
@@ -259,7 +265,7 @@ void TfrEMFPages::SaveToStream(Stream* stream) const
 {
     if (!stream)
         return;
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     const TfrPrinter& printer = *engine.ReportPrinter;
     const TfrCompressor& compressor = *engine.PageCompressor;
     stream->WriteU8(kPreparedFileVersion);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Canvas;
+class TfrGlobals;
 class TfrPage;
 class TfrReport;
 
@@ -71,6 +72,9 @@ public:
 
 class TfrEMFPages {
 public:
+    // The pages keep the engine running when they are made, as their report does, and must not
+    // outlive it: its printer gives their geometry and its active page follows the page whose objects
+    // are built. Pages made with no engine running can only be freed.
     explicit TfrEMFPages(TfrReport* parent);
     ~TfrEMFPages();
     TfrEMFPages(const TfrEMFPages&) = delete;
@@ -107,9 +111,13 @@ public:
     // the page's top-left corner); true when a handler ran.
     bool DispatchObjectMouse(int index, QPoint point, bool isClick, Qt::CursorShape& cursor);
 
+    // The engine the pages were made under; raises std::logic_error when none was running.
+    TfrGlobals& Globals() const;
+
     TfrReport* Parent = nullptr;
 
 private:
+    TfrGlobals* engine_ = nullptr;
     std::vector<std::unique_ptr<TfrPreparedPage>> pages_;
 };
 

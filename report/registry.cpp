@@ -7,6 +7,49 @@
 #include "report/picture.h"
 #include "report/subreport.h"
 
+namespace {
+
+// The object a type code names; nullptr, with unregistered set for code 10, when no class is found.
+std::unique_ptr<TfrView> NewObject(std::uint8_t typeCode, const std::string& className,
+                                   const TfrAddInRegistry& registry, bool& unregistered)
+{
+    switch (typeCode) {
+    case tcMemoView:
+        return std::make_unique<TfrMemoView>();
+    case tcPictureView:
+        return std::make_unique<TfrPictureView>();
+    case tcBandView:
+        return std::make_unique<TfrBandView>();
+    case tcSubReportView:
+        return std::make_unique<TfrSubReportView>();
+    case tcLineView:
+        return std::make_unique<TfrLineView>();
+    case tcNamedClass:
+        break;
+    default:
+        return nullptr;
+    }
+    if (const TfrAddInEntry* entry = registry.Find(className)) {
+        std::unique_ptr<TfrView> view = entry->ObjectClass->Create();
+        view->ObjectType = tcNamedClass;
+        return view;
+    }
+    unregistered = true;
+    return nullptr;
+}
+
+// The names of the missing classes gather in the engine's ErrorText, which the template's reader
+// reports once everything else is read.
+[[noreturn]] void ClassNotFound(TfrGlobals& engine, const std::string& className)
+{
+    engine.LoadErrorFlag = true;
+    engine.ErrorText += className;
+    engine.ErrorText += '\r';
+    throw EClassNotFound(engine.ErrorText);
+}
+
+} // namespace
+
 bool TfrAddInRegistry::Register(const TfrObjectClass* objectClass, std::optional<QImage> bitmap,
                                 std::string hint)
 {
@@ -33,9 +76,20 @@ const TfrAddInEntry* TfrAddInRegistry::Find(const std::string& className) const
     return nullptr;
 }
 
+TfrAddInRegistry& AddInRegistry(TfrGlobals& engine)
+{
+    return *engine.AddInRegistry;
+}
+
 TfrAddInRegistry& AddInRegistry()
 {
-    return *Engine().AddInRegistry;
+    return AddInRegistry(Engine());
+}
+
+void RegisterAddInObject(TfrGlobals& engine, const TfrObjectClass* objectClass, std::optional<QImage> bitmap,
+                         const std::string& hint)
+{
+    AddInRegistry(engine).Register(objectClass, std::move(bitmap), hint);
 }
 
 void RegisterAddInObject(const TfrObjectClass* objectClass, std::optional<QImage> bitmap,
@@ -44,33 +98,21 @@ void RegisterAddInObject(const TfrObjectClass* objectClass, std::optional<QImage
     AddInRegistry().Register(objectClass, std::move(bitmap), hint);
 }
 
+std::unique_ptr<TfrView> CreateObjectByType(TfrGlobals& engine, std::uint8_t typeCode, const std::string& className)
+{
+    bool unregistered = false;
+    std::unique_ptr<TfrView> view = NewObject(typeCode, className, AddInRegistry(engine), unregistered);
+    if (unregistered)
+        ClassNotFound(engine, className);
+    return view;
+}
+
 std::unique_ptr<TfrView> CreateObjectByType(std::uint8_t typeCode, const std::string& className,
                                             const TfrAddInRegistry& registry)
 {
-    switch (typeCode) {
-    case tcMemoView:
-        return std::make_unique<TfrMemoView>();
-    case tcPictureView:
-        return std::make_unique<TfrPictureView>();
-    case tcBandView:
-        return std::make_unique<TfrBandView>();
-    case tcSubReportView:
-        return std::make_unique<TfrSubReportView>();
-    case tcLineView:
-        return std::make_unique<TfrLineView>();
-    case tcNamedClass:
-        break;
-    default:
-        return nullptr;
-    }
-    if (const TfrAddInEntry* entry = registry.Find(className)) {
-        std::unique_ptr<TfrView> view = entry->ObjectClass->Create();
-        view->ObjectType = tcNamedClass;
-        return view;
-    }
-    TfrGlobals& engine = Engine();
-    engine.LoadErrorFlag = true;
-    engine.ErrorText += className;
-    engine.ErrorText += '\r';
-    throw EClassNotFound(engine.ErrorText);
+    bool unregistered = false;
+    std::unique_ptr<TfrView> view = NewObject(typeCode, className, registry, unregistered);
+    if (unregistered)
+        ClassNotFound(Engine(), className);
+    return view;
 }

@@ -42,14 +42,23 @@ private:
     std::vector<TfrAddInEntry> entries_;
 };
 
-// The current engine's registry, empty until the first registration.
+class TfrGlobals;
+
+// The engine's registry, empty until the first registration.
+TfrAddInRegistry& AddInRegistry(TfrGlobals& engine);
+// The current engine's.
 TfrAddInRegistry& AddInRegistry();
 
+void RegisterAddInObject(TfrGlobals& engine, const TfrObjectClass* objectClass, std::optional<QImage> bitmap,
+                         const std::string& hint);
+// Into the current engine's registry.
 void RegisterAddInObject(const TfrObjectClass* objectClass, std::optional<QImage> bitmap,
                          const std::string& hint);
 
-// Codes 0 to 4 give their class; code 10 the registered class named className, raising
+// Codes 0 to 4 give their class; code 10 the class named className in the engine's registry, raising
 // EClassNotFound (with the name appended to the engine's ErrorText and LoadErrorFlag set) when none
 // is; any other code gives nullptr.
+std::unique_ptr<TfrView> CreateObjectByType(TfrGlobals& engine, std::uint8_t typeCode, const std::string& className);
+// The same with the given registry and the current engine.
 std::unique_ptr<TfrView> CreateObjectByType(std::uint8_t typeCode, const std::string& className,
                                             const TfrAddInRegistry& registry = AddInRegistry());

@@ -22,6 +22,10 @@ public:
     virtual void DoBeforePrint(TfrReport& report, StringList& memo, TfrView& view) = 0;
 };
 
+class TfrGlobals;
+
 // The evaluator that TfrView::ExpandBrackets and TfrMemoView::ExpandText take: the engine's
 // ActiveReport evaluates each expression through the installed values.
+TfrMemoExpressionEvaluator ActiveReportEvaluator(TfrGlobals& engine);
+// The same with the engine current at each expression.
 TfrMemoExpressionEvaluator ActiveReportEvaluator();

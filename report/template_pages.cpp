@@ -94,7 +94,7 @@ void ReadTemplateObject(TfrGlobals& engine, Stream& stream, TfrPages& pages, std
         }
         TfrPage& page = pages.Page(stream.ReadU8("the page index of an object"));
         engine.ActivePage = &page;
-        std::unique_ptr<TfrView> view = CreateObjectByType(createCode, className);
+        std::unique_ptr<TfrView> view = CreateObjectByType(engine, createCode, className);
         if (hasEndPosition) {
             end = ReadEndPosition(stream);
             endRead = true;
@@ -170,14 +170,16 @@ TfrReport& ParentReport(TfrReport* parent)
 
 } // namespace
 
-TfrTemplateTextForms TemplateTextForms()
+TfrTemplateTextForms TemplateTextForms(const TfrGlobals& engine)
 {
-    return {ReadText, WriteText, [](Stream& stream, StringList& lines) { ReadVersionedLines(stream, lines); }};
+    return {ReadText, WriteText, [&engine](Stream& stream, StringList& lines) {
+                ReadVersionedLines(stream, lines, engine.LoadedFormatVersion);
+            }};
 }
 
 void TfrPage::LoadFromStream(Stream& stream)
 {
-    const std::uint8_t version = Engine().LoadedFormatVersion;
+    const std::uint8_t version = Globals().LoadedFormatVersion;
     const bool withDialogForm = version >= kFirstVersionWithEndPositions;
     PageScript.clear();
     const std::int32_t marker = stream.ReadI32("the paper size of a page");
@@ -253,7 +255,7 @@ void TfrPages::LoadFromStream(Stream& stream)
     std::string printerName;
     ReadVersionedString(stream, printerName, engine.LoadedFormatVersion);
     if (printerName == kVirtualPrinterMark)
-        printerName = ResourceText(kVirtualPrinterNameId);
+        printerName = ResourceText(engine, kVirtualPrinterNameId);
     report.SelectPrinterByName(printerName);
 
     while (stream.Position() < stream.Size()) {
@@ -262,7 +264,7 @@ void TfrPages::LoadFromStream(Stream& stream)
         if (item == template_item::kPage) {
             Add().LoadFromStream(stream);
         } else if (item == template_item::kDictionary) {
-            report.DataDictionary->LoadFromStream(stream, TemplateTextForms());
+            report.DataDictionary->LoadFromStream(stream, TemplateTextForms(engine));
         } else if (item == template_item::kDataManager || item == template_item::kEndOfPages) {
             // No data manager is part of the program, so nothing reads its section.
             break;
@@ -292,12 +294,12 @@ void TfrPages::SaveToStream(Stream& stream) const
             WriteTemplateObject(stream, *view, i);
     }
     stream.WriteU8(template_item::kDictionary);
-    report.DataDictionary->SaveToStream(stream, TemplateTextForms());
+    report.DataDictionary->SaveToStream(stream, TemplateTextForms(report.Globals()));
 }
 
 void TfrPages::ApplyBandAlignment()
 {
-    TfrGlobals& engine = Engine();
+    TfrGlobals& engine = Globals();
     MeasureBitmapCanvas canvas;
     for (const std::unique_ptr<TfrPage>& page : pages_) {
         for (const std::unique_ptr<TfrView>& view : page->Objects) {

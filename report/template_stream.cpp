@@ -288,7 +288,7 @@ bool TfrReport::LoadFromStream(Stream& stream)
         if (refused) {
             // Nothing of a protected template stays without its password.
             ClearReportInfo();
-            FileName = ResourceText(kUntitledTextId);
+            FileName = ResourceText(engine, kUntitledTextId);
             ForgetEngineReferencesTo(engine, *DesignPages);
             DesignPages->Clear();
             DesignPages->Add();
@@ -297,12 +297,12 @@ bool TfrReport::LoadFromStream(Stream& stream)
         transaction.Commit();
     } catch (const TalwickError& error) {
         const std::string detail = error.what();
-        ReportError(ResourceText(kBadTemplateTextId) + (detail.empty() ? "" : "\n" + detail),
-                     ResourceText(kErrorCaptionId));
+        ReportError(ResourceText(engine, kBadTemplateTextId) + (detail.empty() ? "" : "\n" + detail),
+                     ResourceText(engine, kErrorCaptionId));
         return false;
     }
     if (missingClasses)
-        ReportError(MissingClassesMessage(engine.ErrorText), ResourceText(kErrorCaptionId));
+        ReportError(MissingClassesMessage(engine.ErrorText), ResourceText(engine, kErrorCaptionId));
     return !refused;
 }
 

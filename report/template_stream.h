@@ -21,6 +21,8 @@ constexpr std::uint8_t kDataManager = 0xFD;
 constexpr std::uint8_t kEndOfPages = 0xFC;
 } // namespace template_item
 
+class TfrGlobals;
+
 // Damage that no part of the template can be read past (an end position that would lead backwards
 // or out of the stream, an unknown item): the whole template is refused, never just one object.
 class TemplateDamage : public StreamError {
@@ -29,8 +31,8 @@ public:
 };
 
 // The dictionary section's strings in the current form, its line lists in the form of the
-// engine's LoadedFormatVersion.
-TfrTemplateTextForms TemplateTextForms();
+// engine's LoadedFormatVersion at the time each list is read.
+TfrTemplateTextForms TemplateTextForms(const TfrGlobals& engine);
 
 // Each byte as two characters, high half first, "0" to "9" and "A" to "F".
 std::string BytesToHex(std::string_view bytes);

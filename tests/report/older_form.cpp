@@ -104,7 +104,7 @@ protected:
     std::vector<std::unique_ptr<TfrPreparedPage>> Read(const std::vector<std::uint8_t>& bytes)
     {
         MemoryStream stream(bytes);
-        return ReadOlderPreparedForm(stream, &report_);
+        return ReadOlderPreparedForm(engine_, stream, &report_);
     }
 
     // The page's objects drawn at zoom on a white image of the page's paper size.
