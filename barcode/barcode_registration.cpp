@@ -44,7 +44,7 @@ QImage BarcodeViewBitmap()
     return bitmap;
 }
 
-void RegisterBarcodeObject()
+void RegisterBarcodeObject(TfrGlobals& engine)
 {
-    RegisterAddInObject(&kBarCodeViewClass, BarcodeViewBitmap(), kPaletteHint);
+    RegisterAddInObject(engine, &kBarCodeViewClass, BarcodeViewBitmap(), kPaletteHint);
 }

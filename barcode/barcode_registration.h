@@ -11,5 +11,5 @@ const TfrObjectClass& BarCodeViewClass();
 // The palette bitmap "FR_BARCODEVIEW" of a report designer: a few black bars on white.
 QImage BarcodeViewBitmap();
 
-// Registers the class with its bitmap and hint; a second call changes nothing.
-void RegisterBarcodeObject();
+// Registers the class with its bitmap and hint in the engine's registry; a second call changes nothing.
+void RegisterBarcodeObject(TfrGlobals& engine);

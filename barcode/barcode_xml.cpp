@@ -12,5 +12,5 @@ void TfrBarCodeView::WriteXml(TfrXmlElement& element)
     element.AddNumber("Rotation", Params.Rotation);
     element.AddInteger("ShowText", Params.ShowText ? 1 : 0);
     element.AddNumber("Zoom", Params.Zoom);
-    AddDataFieldAttributes(element, Memo);
+    AddDataFieldAttributes(Globals(), element, Memo);
 }

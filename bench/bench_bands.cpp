@@ -196,7 +196,7 @@ void BM_SameTextsWithoutBands(benchmark::State& state)
         memos.back()->Memo = StringList{text};
     }
     TfrVariables& variables = *build.engine.ScriptVariables;
-    const TfrMemoExpressionEvaluator evaluate = ActiveReportEvaluator();
+    const TfrMemoExpressionEvaluator evaluate = ActiveReportEvaluator(build.engine);
     std::size_t bytes = 0;
     for (auto _ : state) {
         double sum = 0;

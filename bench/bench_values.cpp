@@ -85,7 +85,7 @@ void BM_MemoLineOverDataset(benchmark::State& state)
     engine.ActivePage = &page;
     engine.ActiveObject = &memo;
     ConnectReportValues(engine, *report);
-    const TfrMemoExpressionEvaluator evaluate = ActiveReportEvaluator();
+    const TfrMemoExpressionEvaluator evaluate = ActiveReportEvaluator(engine);
     std::size_t bytes = 0;
     for (auto _ : state) {
         table->First();

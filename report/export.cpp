@@ -152,7 +152,7 @@ void TfrEMFPages::ExportPage(int index)
 {
     TfrPreparedPage& page = Items(index);
     if (page.ObjectStream)
-        ReadEachPageObject(*page.ObjectStream, [](std::unique_ptr<TfrView> view) { view->ExportObject(); });
+        ReadEachPageObject(Globals(), *page.ObjectStream, [](std::unique_ptr<TfrView> view) { view->ExportObject(); });
 }
 
 void TfrView::ExportObject()

@@ -25,8 +25,6 @@ Font CanvasFont(const StoredFont& font);
 class MeasureBitmapCanvas {
 public:
     explicit MeasureBitmapCanvas(const TfrGlobals& engine);
-    // The running engine's bitmap, for the callers that do not pass their engine yet.
-    MeasureBitmapCanvas();
     MeasureBitmapCanvas(const MeasureBitmapCanvas&) = delete;
     MeasureBitmapCanvas& operator=(const MeasureBitmapCanvas&) = delete;
 

@@ -68,16 +68,11 @@ void ReadEachPageObject(TfrGlobals& engine, Stream& stream, const std::function<
         take(ReadObject(engine, stream, true));
 }
 
-void ReadEachPageObject(Stream& stream, const std::function<void(std::unique_ptr<TfrView>)>& take)
-{
-    ReadEachPageObject(Engine(), stream, take);
-}
-
 void ReadPageObjects(Stream& stream, TfrPage& page)
 {
     ReadEachPageObject(page.Globals(), stream, [&page](std::unique_ptr<TfrView> view) {
         if (view->ObjectType == tcMemoView && (view->Flags & memo_flag::kAutoWidth)) {
-            MeasureBitmapCanvas measure;
+            MeasureBitmapCanvas measure(page.Globals());
             view->Draw(measure.Get());
         }
         page.Objects.push_back(std::move(view));

@@ -24,8 +24,6 @@ void WriteObject(Stream& stream, TfrView& view, bool prepared);
 // read: the version byte becomes LoadedFormatVersion, then the objects follow up to the stream's end.
 // An empty stream (a page whose stored bytes no compressor gave back) holds no objects.
 void ReadEachPageObject(TfrGlobals& engine, Stream& stream, const std::function<void(std::unique_ptr<TfrView>)>& take);
-// The same with the current engine.
-void ReadEachPageObject(Stream& stream, const std::function<void(std::unique_ptr<TfrView>)>& take);
 // The objects of a whole page stream appended to page as they are read, so that on an error the
 // objects before it stay with the page: the page then shows what could be read, and its error is
 // raised once rather than at every repaint. While drawing for print, an automatic-width text object is

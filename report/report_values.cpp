@@ -18,8 +18,3 @@ TfrMemoExpressionEvaluator ActiveReportEvaluator(TfrGlobals& engine)
 {
     return [&engine](const std::string& expression) { return EvaluatedText(engine, expression); };
 }
-
-TfrMemoExpressionEvaluator ActiveReportEvaluator()
-{
-    return [](const std::string& expression) { return EvaluatedText(Engine(), expression); };
-}

@@ -27,5 +27,3 @@ class TfrGlobals;
 // The evaluator that TfrView::ExpandBrackets and TfrMemoView::ExpandText take: the engine's
 // ActiveReport evaluates each expression through the installed values.
 TfrMemoExpressionEvaluator ActiveReportEvaluator(TfrGlobals& engine);
-// The same with the engine current at each expression.
-TfrMemoExpressionEvaluator ActiveReportEvaluator();

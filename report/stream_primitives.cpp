@@ -1,6 +1,5 @@
 #include "report/stream_primitives.h"
 
-#include "report/engine.h"
 
 namespace {
 
@@ -134,16 +133,6 @@ void ReadVersionedLines(Stream& stream, StringList& lines, std::uint8_t version)
         ReadLines(stream, lines);
     else
         ReadLinesZ(stream, lines);
-}
-
-void ReadVersionedString(Stream& stream, std::string& text)
-{
-    ReadVersionedString(stream, text, Engine().LoadedFormatVersion);
-}
-
-void ReadVersionedLines(Stream& stream, StringList& lines)
-{
-    ReadVersionedLines(stream, lines, Engine().LoadedFormatVersion);
 }
 
 TFontStyles StyleWordToFontStyles(std::uint16_t word)

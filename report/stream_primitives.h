@@ -33,8 +33,6 @@ void ReadLinesZ(Stream& stream, StringList& lines);
 
 // The current forms for streams of version 23 and later, the older forms before; the version is the
 // engine's LoadedFormatVersion, set by whoever starts reading the stream.
-void ReadVersionedString(Stream& stream, std::string& text);
-void ReadVersionedLines(Stream& stream, StringList& lines);
 void ReadVersionedString(Stream& stream, std::string& text, std::uint8_t version);
 void ReadVersionedLines(Stream& stream, StringList& lines, std::uint8_t version);
 

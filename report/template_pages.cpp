@@ -300,7 +300,7 @@ void TfrPages::SaveToStream(Stream& stream) const
 void TfrPages::ApplyBandAlignment()
 {
     TfrGlobals& engine = Globals();
-    MeasureBitmapCanvas canvas;
+    MeasureBitmapCanvas canvas(engine);
     for (const std::unique_ptr<TfrPage>& page : pages_) {
         for (const std::unique_ptr<TfrView>& view : page->Objects) {
             if (view->BandAlign == baNone)

@@ -196,7 +196,6 @@ MeasureBitmapCanvas::MeasureBitmapCanvas(const TfrGlobals& engine)
 {
 }
 
-MeasureBitmapCanvas::MeasureBitmapCanvas() : MeasureBitmapCanvas(Engine()) {}
 
 Font CreateRotatedFont(const Font& font)
 {

@@ -72,7 +72,7 @@ void TfrMemoView::PrintToPage(Stream& stream)
         expand = false;
     }
     if (PrintPhase != ppPart && expand)
-        ExpandText(ActiveReportEvaluator());
+        ExpandText(ActiveReportEvaluator(Globals()));
     if (Visible == 0) {
         PrintPhase = ppFull;
         return;
@@ -105,7 +105,7 @@ void TfrMemoView::PrintToPage(Stream& stream)
     const std::uint8_t bandAlign = BandAlign;
     FormatCode = 0;
     if (Tag.find('[') != std::string::npos)
-        ExpandBrackets(Tag, ActiveReportEvaluator());
+        ExpandBrackets(Tag, ActiveReportEvaluator(Globals()));
     FormatCode = format;
     if (const TfrBandFrame* band = engine.ActiveBand) {
         if (BandAlign == baBottom) {
@@ -150,7 +150,7 @@ std::int32_t TfrMemoView::CalcHeight()
     const std::string before = StringListText(ExpandedMemo);
     BeforePrint(ExpandedMemo);
     if (StringListText(ExpandedMemo) == before)
-        ExpandText(ActiveReportEvaluator());
+        ExpandText(ActiveReportEvaluator(Globals()));
     TRestoreOnExit keepFont(Font);
     TRestoreOnExit keepFill(FillColor);
     ApplyHighlight();

@@ -94,7 +94,7 @@ bool TfrView::BeginPrint(Canvas& canvas, std::string& keptTag)
         return false;
     keptTag = Tag;
     if (Tag.find('[') != std::string::npos)
-        ExpandBrackets(Tag, ActiveReportEvaluator());
+        ExpandBrackets(Tag, ActiveReportEvaluator(Globals()));
     return true;
 }
 

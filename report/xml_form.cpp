@@ -124,9 +124,9 @@ std::string GeneratedScript(const TfrPages& pages)
 }
 
 // Names such as DataSet.Field find their datasets among the components of the report's owner.
-const QObject* ActiveReportOwner()
+const QObject* ActiveReportOwner(const TfrGlobals& engine)
 {
-    const TfrReport* report = Engine().ActiveReport;
+    const TfrReport* report = engine.ActiveReport;
     return report ? report->parent() : nullptr;
 }
 
@@ -338,13 +338,13 @@ std::string TfrXmlElement::OpeningText() const
     return text;
 }
 
-void AddDataFieldAttributes(TfrXmlElement& element, const StringList& memo)
+void AddDataFieldAttributes(const TfrGlobals& engine, TfrXmlElement& element, const StringList& memo)
 {
     if (memo.empty())
         return;
     TDataSet* dataSet = nullptr;
     std::string fieldName;
-    ResolveDataField(ActiveReportOwner(), memo.front(), dataSet, fieldName);
+    ResolveDataField(ActiveReportOwner(engine), memo.front(), dataSet, fieldName);
     if (!dataSet || fieldName.empty())
         return;
     const QObject* owner = dataSet->parent();
@@ -356,7 +356,7 @@ bool FieldIsNull(std::string_view text)
 {
     TDataSet* dataSet = nullptr;
     std::string fieldName;
-    ResolveDataField(ActiveReportOwner(), text, dataSet, fieldName);
+    ResolveDataField(ActiveReportOwner(Engine()), text, dataSet, fieldName);
     return !dataSet || dataSet->FieldByName(fieldName).IsNull();
 }
 

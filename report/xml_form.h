@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class TfrGlobals;
 class TfrReport;
 
 // The encoding name the document declares, which is the code page its bytes are in.
@@ -68,7 +69,7 @@ void SaveToXml(TfrReport& report, Stream& stream);
 
 // "DataSet" (the dataset's owner, a dot and its name) and "DataField" when the first of the lines
 // names a field of a dataset, as pictures and barcodes show data fields.
-void AddDataFieldAttributes(TfrXmlElement& element, const StringList& memo);
+void AddDataFieldAttributes(const TfrGlobals& engine, TfrXmlElement& element, const StringList& memo);
 // Whether the field that text names (DataSet.Field and the longer forms, found from the active
 // report's owner) holds Null in its dataset's current row; true when no dataset is found. A field the
 // dataset lacks raises the dataset's error.

@@ -196,7 +196,7 @@ void TfrPictureView::WriteXml(TfrXmlElement& element)
     TfrView::WriteXml(element);
     if (!Picture.Empty())
         element.Add("Picture.Propdata", StreamToHex(Picture.Data));
-    AddDataFieldAttributes(element, Memo);
+    AddDataFieldAttributes(Globals(), element, Memo);
     AddFlag(element, "Stretched", !(Flags & picture_flag::kStretched), "False");
     AddFlag(element, "Center", Flags & picture_flag::kCenter, "True");
     AddFlag(element, "KeepAspectRatio", !(Flags & picture_flag::kKeepAspect), "False");

@@ -14,5 +14,5 @@ StartedEngine::StartedEngine(EngineStart start) : TfrGlobals(std::move(start.Pri
         StartBuildingEngine(*this);
     // The barcode module starts after the report engine's objects exist.
     if (start.Barcode)
-        RegisterBarcodeObject();
+        RegisterBarcodeObject(*this);
 }

@@ -46,7 +46,7 @@ TEST(BarcodeObjectPrinting, APageHoldingABarcodePrintsReadably)
         GTEST_SKIP() << "zbarimg is not installed";
     RecordingPrinterDevice* device = nullptr;
     TfrGlobals engine(RecordingSystem(device));
-    RegisterBarcodeObject();
+    RegisterBarcodeObject(engine);
     TfrReport report;
     report.ShowProgress = false;
 

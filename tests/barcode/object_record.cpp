@@ -61,7 +61,7 @@ TEST(BarcodeObjectRecord, NewObjectDefaultsAndItsParameterBytes)
 TEST(BarcodeObjectRecord, DesignAndPreparedRecordsRoundTripByteExact)
 {
     TfrGlobals engine;
-    RegisterBarcodeObject();
+    RegisterBarcodeObject(engine);
     TfrBarCodeView view;
     view.Name = "Bar7";
     view.SetBounds(10, 20, 150, 60);
@@ -103,7 +103,7 @@ TEST(BarcodeObjectRecord, ParametersFollowTheRecordOfAnOlderVersion)
 TEST(BarcodeObjectRecord, SymbologyOutsideTheTableAndShortParametersAreRejected)
 {
     TfrGlobals engine;
-    RegisterBarcodeObject();
+    RegisterBarcodeObject(engine);
     TfrBarCodeView view;
     const std::vector<std::uint8_t> good = Written(view, true);
     const std::size_t typeOffset = good.size() - kBarcodeParamsSize + 3;
@@ -141,9 +141,9 @@ TEST(BarcodeObjectRecord, PropertiesAddBarcodeAndDataField)
 TEST(BarcodeObjectRegistration, ClassFoundByNameOnceRegistered)
 {
     TfrGlobals engine;
-    RegisterBarcodeObject();
+    RegisterBarcodeObject(engine);
     const std::size_t count = AddInRegistry().Count();
-    RegisterBarcodeObject();
+    RegisterBarcodeObject(engine);
     EXPECT_EQ(AddInRegistry().Count(), count) << "a second registration is ignored";
 
     const TfrAddInEntry* entry = AddInRegistry().Find("TfrBarCodeView");

@@ -101,7 +101,7 @@ int DarkRuns(const QImage& image, int y, int xEnd = -1)
 }
 
 struct Fixture {
-    Fixture() { RegisterBarcodeObject(); }
+    Fixture() { RegisterBarcodeObject(engine); }
     TfrGlobals engine;
 };
 

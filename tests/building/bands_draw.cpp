@@ -360,7 +360,7 @@ TEST_F(Bands, ABarcodeWritesTheValueOfItsExpressionOrZero)
     barcode->PreparedMode = 1;
     barcode->ParentBand = &data;
     data.Objects.push_back(barcode);
-    RegisterBarcodeObject(); // so that the page reads it back
+    RegisterBarcodeObject(engine); // so that the page reads it back
     SetVariable("CODE", Variant(4006381));
     for (const char* line : {"[CODE]", "[NOSUCHNAME]", "12345"}) {
         barcode->Memo = StringList{line};

@@ -124,7 +124,7 @@ protected:
     std::string Expand(const std::string& line)
     {
         std::string text = line;
-        TfrView::ExpandBrackets(text, ActiveReportEvaluator());
+        TfrView::ExpandBrackets(text, ActiveReportEvaluator(engine));
         return text;
     }
     void SetVariable(const std::string& name, const Variant& value) { engine.ScriptVariables->SetValueByName(name, value); }

@@ -100,7 +100,7 @@ TEST(StreamPrimitives, VersionChoosesTheForm)
     engine.LoadedFormatVersion = 22;
     MemoryStream lines(Bytes({'x', 13, 0}));
     StringList read;
-    ReadVersionedLines(lines, read);
+    ReadVersionedLines(lines, read, engine.LoadedFormatVersion);
     EXPECT_EQ(read, (StringList{"x"}));
 }
 
