@@ -37,7 +37,7 @@ void Dump(const TfrReport& report)
     const TfrEMFPages& pages = *report.PreparedPages;
     for (int i = 0; i < pages.Count(); ++i) {
         const TfrPreparedPage& page = pages.Items(i);
-        TfrPage objects(page.PaperSize, page.PaperWidth, page.PaperHeight, page.PaperBin, page.Orientation);
+        TfrPage objects(engine, page.PaperSize, page.PaperWidth, page.PaperHeight, page.PaperBin, page.Orientation);
         ReadPageObjects(*page.ObjectStream, objects);
         std::cout << "page " << i + 1 << " size=" << page.PaperSize << " w=" << page.PaperWidth
                   << " h=" << page.PaperHeight << " orient=" << int(page.Orientation) << " bin=" << page.PaperBin
