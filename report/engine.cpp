@@ -170,3 +170,12 @@ bool EngineStarted()
 {
     return currentEngine != nullptr;
 }
+
+bool EngineAlive(const TfrGlobals* engine)
+{
+    for (const TfrGlobals* running = currentEngine; running != nullptr; running = running->previous_) {
+        if (running == engine)
+            return true;
+    }
+    return false;
+}

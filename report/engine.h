@@ -130,6 +130,7 @@ public:
 
 private:
     friend class TfrJobScope;
+    friend bool EngineAlive(const TfrGlobals* engine);
 
     TfrGlobals* previous_ = nullptr;
     int openJobs_ = 0;
@@ -168,3 +169,6 @@ private:
 // The current engine; raises std::logic_error when none has been created.
 TfrGlobals& Engine();
 bool EngineStarted();
+// True while engine has not been freed: it is the current engine or one an engine made after it is
+// nested in (engines end in the reverse order they start).
+bool EngineAlive(const TfrGlobals* engine);

@@ -54,7 +54,7 @@ TfrGlobals& TfrView::Globals() const
 
 bool TfrView::GlobalsStillRunning() const
 {
-    return engine_ != nullptr && engine_ == EngineRunningNow();
+    return engine_ != nullptr && EngineAlive(engine_);
 }
 
 float TfrView::DecodeFrameWidth(std::int32_t stored)

@@ -245,7 +245,7 @@ protected:
     bool IsDesignRecord() const { return PreparedMode == 0; }
     // The record version of the object: FormatMajor × 10 + FormatMinor.
     int RecordVersion() const { return FormatMajor * 10 + FormatMinor; }
-    // True while the engine the object was made under is the running one. An object may outlive
+    // True while the engine the object was made under has not been freed. An object may outlive
     // its engine: a destructor asks this before it reaches the engine.
     bool GlobalsStillRunning() const;
 

@@ -345,4 +345,23 @@ TEST_F(PictureDrawing, CreationSetsTheBlobTypeConstants)
         EXPECT_TRUE(constants.GetValueByName(name).Identical(Variant(value))) << name;
 }
 
+TEST(PictureHandles, APictureLeavesTheTableOfItsOwnEngineAndOutlivesAFreedOne)
+{
+    auto outer = std::make_unique<TfrGlobals>();
+    auto picture = std::make_unique<TfrPictureView>();
+    ASSERT_EQ(outer->LivePictures.size(), 1u);
+    {
+        TfrGlobals nested;
+        picture.reset();
+    }
+    EXPECT_TRUE(outer->LivePictures.empty()) << "freed while another engine ran";
+
+    picture = std::make_unique<TfrPictureView>();
+    outer.reset();
+    picture.reset(); // its engine is gone: nothing is reached
+
+    TfrPictureView orphan;
+    EXPECT_THROW(orphan.Globals(), std::logic_error) << "made with no engine running";
+}
+
 } // namespace
