@@ -45,7 +45,7 @@ constexpr const char* kStdNames[] = {"AVG",     "COUNT",  "DAYOF",      "FORMATD
                                      "MIN",     "MINNUM", "MONTHOF",    "NAMECASE",       "POS",         "SUM",
                                      "TRIM",    "UPPERCASE", "YEAROF"};
 
-// The aggregate kinds, by code: the second field of an accumulator key.
+// Codes of SUM, MIN, MAX, AVG and COUNT as they stand in an accumulator key after the band name.
 constexpr char kSumKind = 11;
 constexpr char kMinKind = 12;
 constexpr char kMaxKind = 13;

@@ -57,8 +57,8 @@ public:
     // Names the page "Page" + n with the first n that no design page of the engine's active report has.
     void MakeUniqueName();
 
-    // The page record of the template stream in the form of the engine's LoadedFormatVersion; the
-    // paper is selected last, so the page holds what the current printer accepts.
+    // Reads the page's template record as the engine's LoadedFormatVersion lays it out. Paper comes
+    // last, so that the page ends with a size the current printer can take.
     void LoadFromStream(Stream& stream);
     // The record in the current form (ColumnWidth is not stored).
     void SaveToStream(Stream& stream) const;

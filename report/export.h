@@ -33,8 +33,8 @@ public:
     virtual void ExportEndPage() {}
     // One object of the current page at (x, y), its left and top in report units.
     virtual void ExportObjectData(int x, int y, TfrView& view) {}
-    // One wrapped line of a text object: the object's draw rectangle, the line's position, its text
-    // (code page 1251), the frame edges to draw around the line (FrameTyp bits) and the object.
+    // A text object's line after wrapping: rect is where the object draws, (x, y) where the line
+    // starts, text is in code page 1251, frame holds the FrameTyp bits of the edges around the line.
     virtual void ExportTextData(const TRect& rect, int x, int y, const std::string& text, int frame, TfrView& view) {}
 
     // Set by the run: the target file name and, while the run writes, the stream to write to.

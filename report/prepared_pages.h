@@ -102,7 +102,7 @@ public:
     void LoadPageObjects(int index);
     // Rewrites the page's stream from its built objects.
     void StorePageObjects(int index);
-    // Draws the page's objects scaled into rect; frees them when the page is not shown.
+    // Paints the page's objects fitted to rect, and lets them go again unless the page is on show.
     void Draw(int index, Canvas& canvas, const TRect& rect);
     // Hands every object of the page's stream to the export filter, each read into an object of its
     // own; BuiltPage is neither used nor built (export.cpp).

@@ -21,7 +21,7 @@ inline constexpr const char* kXmlEncoding = "windows-1251";
 // and "&" become numeric character references ("&#38;"); control characters that XML does not allow
 // and byte 0x98, which code page 1251 leaves undefined, are dropped.
 std::string XmlEscape(std::string_view text);
-// Each byte as two upper-case hex digits, high half first.
+// The bytes written out in hexadecimal, two capital digits per byte, most significant digit first.
 std::string StreamToHex(const std::vector<std::uint8_t>& bytes);
 
 // One entry of the dictionary's variables as the document stores it: its name and its value as text.
