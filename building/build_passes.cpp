@@ -210,7 +210,7 @@ bool TfrBuildEngine::BuildFromTemplate(TfrReport& report)
     if (engine.BuildCancelled)
         result = false;
     if (failed) {
-        ReportError(errorText, ResourceText(kErrorCaptionId));
+        ReportError(engine, errorText, ResourceText(kErrorCaptionId));
         report.PreparedPages->Clear();
     } else if (engine.BuildCancelled) {
         report.PreparedPages->Clear();

@@ -5,13 +5,11 @@
 
 #include <cstdio>
 
-void ReportError(const std::string& text, const std::string& caption)
+void ReportError(const TfrGlobals& engine, const std::string& text, const std::string& caption)
 {
-    if (EngineStarted()) {
-        if (const auto& handler = Engine().ErrorBoxHandler) {
-            handler(text, caption);
-            return;
-        }
+    if (engine.ErrorBoxHandler) {
+        engine.ErrorBoxHandler(text, caption);
+        return;
     }
     const QString line = FromProgramText(caption) + QStringLiteral(": ") + FromProgramText(text);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());

@@ -3,6 +3,8 @@
 // report layer shows nothing itself; the handler the viewer installs in the engine shows the box.
 #include <string>
 
-// Passes the error to the engine's ErrorBoxHandler; with no engine or no handler (a program without
-// windows) it is written to stderr.
-void ReportError(const std::string& text, const std::string& caption);
+class TfrGlobals;
+
+// Passes the error to the engine's ErrorBoxHandler; with no handler (a program without windows) it
+// is written to stderr.
+void ReportError(const TfrGlobals& engine, const std::string& text, const std::string& caption);

@@ -189,7 +189,7 @@ bool TfrReport::SwitchPrinter(int oldIndex, int newIndex)
         select(newIndex);
         return true;
     } catch (const TalwickError&) {
-        ReportError(ResourceText(kPrinterSetupFailedTextId), ResourceText(kErrorCaptionId));
+        ReportError(Globals(), ResourceText(kPrinterSetupFailedTextId), ResourceText(kErrorCaptionId));
         select(oldIndex);
         return false;
     }

@@ -297,12 +297,12 @@ bool TfrReport::LoadFromStream(Stream& stream)
         transaction.Commit();
     } catch (const TalwickError& error) {
         const std::string detail = error.what();
-        ReportError(ResourceText(engine, kBadTemplateTextId) + (detail.empty() ? "" : "\n" + detail),
-                     ResourceText(engine, kErrorCaptionId));
+        ReportError(engine, ResourceText(engine, kBadTemplateTextId) + (detail.empty() ? "" : "\n" + detail),
+                    ResourceText(engine, kErrorCaptionId));
         return false;
     }
     if (missingClasses)
-        ReportError(MissingClassesMessage(engine.ErrorText), ResourceText(engine, kErrorCaptionId));
+        ReportError(engine, MissingClassesMessage(engine.ErrorText), ResourceText(engine, kErrorCaptionId));
     return !refused;
 }
 

@@ -46,7 +46,7 @@ TEST(ErrorBox, TheReportLayersErrorShowsInTheViewersBox)
     InstallViewerServices(engine);
     ShownBox box;
     CloseNextBox(box);
-    ReportError(kText, kCaption);
+    ReportError(engine, kText, kCaption);
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.caption, QStringLiteral("Внимание"));
     EXPECT_EQ(box.text, QStringLiteral("Ошибка в шаблоне"));
@@ -68,7 +68,7 @@ TEST(ErrorBox, AReplacedHandlerTakesTheErrorsOfBothLayers)
     engine.ErrorBoxHandler = [&boxes](const std::string& text, const std::string& caption) {
         boxes.emplace_back(text, caption);
     };
-    ReportError(kText, kCaption);
+    ReportError(engine, kText, kCaption);
     ShowErrorBox(QStringLiteral("Ошибка в шаблоне"));
     Guarded([] { throw std::runtime_error("Ошибка в шаблоне"); });
     const std::string title = ToProgramText(QApplication::applicationName());
@@ -81,6 +81,6 @@ TEST(ErrorBox, WithoutAHandlerTheReportLayerWritesToStderr)
 {
     TfrGlobals engine;
     testing::internal::CaptureStderr();
-    ReportError(kText, kCaption);
+    ReportError(engine, kText, kCaption);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Внимание: Ошибка в шаблоне\n");
 }
