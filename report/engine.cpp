@@ -171,6 +171,11 @@ bool EngineStarted()
     return currentEngine != nullptr;
 }
 
+TfrGlobals* RunningEngine()
+{
+    return currentEngine;
+}
+
 bool EngineAlive(const TfrGlobals* engine)
 {
     for (const TfrGlobals* running = currentEngine; running != nullptr; running = running->previous_) {

@@ -102,7 +102,7 @@ MemoryStream& TfrPreparedPage::NewObjectStream()
     return recordStream_;
 }
 
-TfrEMFPages::TfrEMFPages(TfrReport* parent) : Parent(parent), engine_(EngineStarted() ? &Engine() : nullptr) {}
+TfrEMFPages::TfrEMFPages(TfrReport* parent) : Parent(parent), engine_(RunningEngine()) {}
 
 TfrEMFPages::~TfrEMFPages()
 {

@@ -28,7 +28,7 @@ TfrReport::TfrReport(QObject* owner)
     : QObject(owner), DesignPages(std::make_unique<TfrPages>(this)), PreparedPages(std::make_unique<TfrEMFPages>(this)),
       DataDictionary(std::make_unique<TfrDataDictionary>())
 {
-    engine_ = EngineStarted() ? &Engine() : nullptr;
+    engine_ = RunningEngine();
     FileName = ResourceText(kUntitledTextId);
     ClearReportInfo();
 }

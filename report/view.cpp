@@ -20,12 +20,6 @@ constexpr std::int32_t kSmallestThousandths = kLargestWholeFrameWidth + 1;
 
 constexpr int kMaxGeneratedNameNumber = 10000;
 
-// The engine running now; nullptr when none does.
-TfrGlobals* EngineRunningNow()
-{
-    return EngineStarted() ? &Engine() : nullptr;
-}
-
 bool DialogFormHasComponent(const TfrGlobals* engine, const std::string& name)
 {
     if (!engine)
@@ -42,7 +36,7 @@ bool DialogFormHasComponent(const TfrGlobals* engine, const std::string& name)
 
 } // namespace
 
-TfrView::TfrView() : engine_(EngineRunningNow()) {}
+TfrView::TfrView() : engine_(RunningEngine()) {}
 TfrView::~TfrView() = default;
 
 TfrGlobals& TfrView::Globals() const
