@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     InstallQtRussian(application);
     WindowPlacementScope placement;
     StartedEngine engine({.Printers = CreateCupsPrinterSystem(), .ViewerServices = true});
-    TForm1 mainWindow;
+    TForm1 mainWindow(engine);
     // Created at start-up like the main window and never shown; the about button makes its own.
     TAboutBoxForm aboutBox;
     mainWindow.show();

@@ -40,7 +40,7 @@ QString LoadErrorMessage(const QString& fileName, const std::exception& error)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(TfrGlobals& engine, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Просмотр и печать подготовленных отчетов"));
@@ -89,7 +89,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     };
     RunAboutBox = [](QDialog& about) { return about.exec(); };
 
-    frReport1 = std::make_unique<TfrReport>();
+    frReport1 = std::make_unique<TfrReport>(engine);
     frReport1->InitialZoom = pzDefault;
     frReport1->SetPreview(frPreview1);
     using namespace preview_button;

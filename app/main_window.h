@@ -10,12 +10,14 @@ class QLabel;
 class QStatusBar;
 class QPushButton;
 class TfrPreview;
+class TfrGlobals;
 class TfrReport;
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // The window's report is made under engine.
+    explicit TForm1(TfrGlobals& engine, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Load and show a prepared-report file.

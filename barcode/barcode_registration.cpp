@@ -6,9 +6,9 @@
 
 namespace {
 
-std::unique_ptr<TfrView> CreateBarCodeView()
+std::unique_ptr<TfrView> CreateBarCodeView(TfrGlobals* engine)
 {
-    return std::make_unique<TfrBarCodeView>();
+    return std::make_unique<TfrBarCodeView>(engine);
 }
 
 const TfrObjectClass kBarCodeViewClass{"TfrBarCodeView", &CreateBarCodeView};

@@ -12,7 +12,7 @@ constexpr std::int32_t kReservedInt = 1;
 
 } // namespace
 
-TfrBarCodeView::TfrBarCodeView()
+TfrBarCodeView::TfrBarCodeView(TfrGlobals* engine) : TfrView(engine)
 {
     Memo.push_back(kSampleBarcode);
     NamePrefix = "Bar";

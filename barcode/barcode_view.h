@@ -27,7 +27,7 @@ inline constexpr const char* kSampleBarcode = "12345678";
 
 class TfrBarCodeView : public TfrView {
 public:
-    TfrBarCodeView();
+    explicit TfrBarCodeView(TfrGlobals* engine = RunningEngine());
     ~TfrBarCodeView() override;
 
     std::string ClassName() const override { return "TfrBarCodeView"; }

@@ -14,7 +14,7 @@ constexpr int kFirstVersionWithMaster = 21;
 constexpr std::uint8_t kBandFormatMinor = 1;
 } // namespace
 
-TfrBandView::TfrBandView()
+TfrBandView::TfrBandView(TfrGlobals* engine) : TfrView(engine)
 {
     ObjectType = tcBandView;
     FormatCode = 0;

@@ -21,7 +21,7 @@ constexpr std::uint16_t kPrintChildIfInvisible = 0x80;
 
 class TfrBandView : public TfrView {
 public:
-    TfrBandView();
+    explicit TfrBandView(TfrGlobals* engine = RunningEngine());
 
     std::string ClassName() const override { return "TfrBandView"; }
     void LoadFromStream(Stream& stream) override;

@@ -50,7 +50,7 @@ void DrawRaisedEdge(Canvas& canvas, const TRect& r)
 
 } // namespace
 
-TfrControl::TfrControl()
+TfrControl::TfrControl(TfrGlobals* engine) : TfrView(engine)
 {
     ObjectType = tcNamedClass;
     FillColor = kObjectButtonFace;
@@ -106,7 +106,7 @@ void TfrControl::PaintControl()
     DrawCanvas->Draw(Left, Top, picture);
 }
 
-TfrNonVisualControl::TfrNonVisualControl() : Icon(NonVisualComponentIcon())
+TfrNonVisualControl::TfrNonVisualControl(TfrGlobals* engine) : TfrControl(engine), Icon(NonVisualComponentIcon())
 {
     Width = kTileSize;
     Height = kTileSize;

@@ -11,7 +11,7 @@ class QWidget;
 
 class TfrControl : public TfrView {
 public:
-    TfrControl();
+    explicit TfrControl(TfrGlobals* engine = RunningEngine());
 
     std::string ClassName() const override { return "TfrControl"; }
     bool IsControl() const override { return true; }
@@ -36,7 +36,7 @@ public:
     // The tile a non-visual component is shown as.
     static constexpr std::int32_t kTileSize = 28;
 
-    TfrNonVisualControl();
+    explicit TfrNonVisualControl(TfrGlobals* engine = RunningEngine());
 
     std::string ClassName() const override { return "TfrNonVisualControl"; }
     void BuildPropertyList() override;

@@ -7,6 +7,7 @@
 #include "platform/string_list.h"
 #include "platform/variant.h"
 #include "report/export_registry.h"
+#include "report/running_engine.h"
 
 #include <array>
 #include <cstdint>
@@ -166,12 +167,3 @@ private:
     bool nested_;
 };
 
-// The current engine; raises std::logic_error when none has been created.
-TfrGlobals& Engine();
-bool EngineStarted();
-// The current engine, or nullptr when none runs: what a report, its pages and its objects record as
-// the engine they were made under.
-TfrGlobals* RunningEngine();
-// True while engine has not been freed: it is the current engine or one an engine made after it is
-// nested in (engines end in the reverse order they start).
-bool EngineAlive(const TfrGlobals* engine);

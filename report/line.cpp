@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-TfrLineView::TfrLineView()
+TfrLineView::TfrLineView(TfrGlobals* engine) : TfrStretcheable(engine)
 {
     ObjectType = tcLineView;
     FrameTyp = frftLeft; // a vertical line

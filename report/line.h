@@ -5,7 +5,7 @@
 
 class TfrLineView : public TfrStretcheable {
 public:
-    TfrLineView();
+    explicit TfrLineView(TfrGlobals* engine = RunningEngine());
 
     std::string ClassName() const override { return "TfrLineView"; }
     void BuildPropertyList() override;

@@ -4,7 +4,7 @@
 #include "report/engine.h"
 #include "report/stream_primitives.h"
 
-TfrMemoView::TfrMemoView()
+TfrMemoView::TfrMemoView(TfrGlobals* engine) : TfrStretcheable(engine)
 {
     ObjectType = tcMemoView;
     Font.Charset = static_cast<std::uint8_t>(Globals().DefaultCharset);

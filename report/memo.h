@@ -67,7 +67,7 @@ Font CreateRotatedFont(const Font& font);
 
 class TfrMemoView : public TfrStretcheable {
 public:
-    TfrMemoView();
+    explicit TfrMemoView(TfrGlobals* engine = RunningEngine());
 
     std::string ClassName() const override { return "TfrMemoView"; }
     void LoadFromStream(Stream& stream) override;

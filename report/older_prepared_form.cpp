@@ -65,7 +65,7 @@ std::vector<std::unique_ptr<TfrPreparedPage>> ReadOlderPreparedForm(TfrGlobals& 
                                    false);
         printer.GetGeometry(page->Geometry);
 
-        TfrPictureView picture;
+        TfrPictureView picture(&engine);
         picture.SetBounds(0, 0, page->Geometry.PaperW, page->Geometry.PaperH);
         try {
             picture.Picture = {GraphicKind::Metafile, Metafile::ReadFromStream(stream).Bytes()};

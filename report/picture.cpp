@@ -90,7 +90,7 @@ constexpr NamedFlag kPictureFlagNames[] = {
 };
 } // namespace
 
-TfrPictureView::TfrPictureView() : pictureHandle_(RegisterLivePicture(GlobalsIfAny(), this))
+TfrPictureView::TfrPictureView(TfrGlobals* engine) : TfrView(engine), pictureHandle_(RegisterLivePicture(GlobalsIfAny(), this))
 {
     ObjectType = tcPictureView;
     Flags = picture_flag::kStretched | picture_flag::kKeepAspect;

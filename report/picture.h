@@ -31,7 +31,7 @@ struct StoredPicture {
 
 class TfrPictureView : public TfrView {
 public:
-    TfrPictureView();
+    explicit TfrPictureView(TfrGlobals* engine = RunningEngine());
     ~TfrPictureView() override;
 
     std::string ClassName() const override { return "TfrPictureView"; }

@@ -102,7 +102,7 @@ MemoryStream& TfrPreparedPage::NewObjectStream()
     return recordStream_;
 }
 
-TfrEMFPages::TfrEMFPages(TfrReport* parent) : Parent(parent), engine_(RunningEngine()) {}
+TfrEMFPages::TfrEMFPages(TfrReport* parent, TfrGlobals* engine) : Parent(parent), engine_(engine) {}
 
 TfrEMFPages::~TfrEMFPages()
 {

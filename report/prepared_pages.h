@@ -4,6 +4,7 @@
 #include "platform/geometry.h"
 #include "platform/stream.h"
 #include "report/printer.h"
+#include "report/running_engine.h"
 
 #include <QPoint>
 #include <cstdint>
@@ -72,10 +73,10 @@ public:
 
 class TfrEMFPages {
 public:
-    // The pages keep the engine running when they are made, as their report does, and must not
-    // outlive it: its printer gives their geometry and its active page follows the page whose objects
-    // are built. Pages made with no engine running can only be freed.
-    explicit TfrEMFPages(TfrReport* parent);
+    // The pages keep the engine they are made under (their report's; the running one unless given)
+    // and must not outlive it: its printer gives their geometry and its active page follows the page
+    // whose objects are built. Pages made with no engine can only be freed.
+    explicit TfrEMFPages(TfrReport* parent, TfrGlobals* engine = RunningEngine());
     ~TfrEMFPages();
     TfrEMFPages(const TfrEMFPages&) = delete;
     TfrEMFPages& operator=(const TfrEMFPages&) = delete;

@@ -10,27 +10,27 @@
 namespace {
 
 // The object a type code names; nullptr, with unregistered set for code 10, when no class is found.
-std::unique_ptr<TfrView> NewObject(std::uint8_t typeCode, const std::string& className,
+std::unique_ptr<TfrView> NewObject(TfrGlobals* engine, std::uint8_t typeCode, const std::string& className,
                                    const TfrAddInRegistry& registry, bool& unregistered)
 {
     switch (typeCode) {
     case tcMemoView:
-        return std::make_unique<TfrMemoView>();
+        return std::make_unique<TfrMemoView>(engine);
     case tcPictureView:
-        return std::make_unique<TfrPictureView>();
+        return std::make_unique<TfrPictureView>(engine);
     case tcBandView:
-        return std::make_unique<TfrBandView>();
+        return std::make_unique<TfrBandView>(engine);
     case tcSubReportView:
-        return std::make_unique<TfrSubReportView>();
+        return std::make_unique<TfrSubReportView>(engine);
     case tcLineView:
-        return std::make_unique<TfrLineView>();
+        return std::make_unique<TfrLineView>(engine);
     case tcNamedClass:
         break;
     default:
         return nullptr;
     }
     if (const TfrAddInEntry* entry = registry.Find(className)) {
-        std::unique_ptr<TfrView> view = entry->ObjectClass->Create();
+        std::unique_ptr<TfrView> view = entry->ObjectClass->Create(engine);
         view->ObjectType = tcNamedClass;
         return view;
     }
@@ -101,7 +101,7 @@ void RegisterAddInObject(const TfrObjectClass* objectClass, std::optional<QImage
 std::unique_ptr<TfrView> CreateObjectByType(TfrGlobals& engine, std::uint8_t typeCode, const std::string& className)
 {
     bool unregistered = false;
-    std::unique_ptr<TfrView> view = NewObject(typeCode, className, AddInRegistry(engine), unregistered);
+    std::unique_ptr<TfrView> view = NewObject(&engine, typeCode, className, AddInRegistry(engine), unregistered);
     if (unregistered)
         ClassNotFound(engine, className);
     return view;
@@ -111,7 +111,7 @@ std::unique_ptr<TfrView> CreateObjectByType(std::uint8_t typeCode, const std::st
                                             const TfrAddInRegistry& registry)
 {
     bool unregistered = false;
-    std::unique_ptr<TfrView> view = NewObject(typeCode, className, registry, unregistered);
+    std::unique_ptr<TfrView> view = NewObject(RunningEngine(), typeCode, className, registry, unregistered);
     if (unregistered)
         ClassNotFound(Engine(), className);
     return view;

@@ -15,7 +15,8 @@
 // A class that can be registered: its name as streams store it and how to make an instance.
 struct TfrObjectClass {
     const char* ClassName;
-    std::unique_ptr<TfrView> (*Create)();
+    // Makes an object under the given engine (nullptr: none).
+    std::unique_ptr<TfrView> (*Create)(TfrGlobals* engine);
 };
 
 struct TfrAddInEntry {

@@ -24,12 +24,16 @@ constexpr int kPreviewCaptionId = 55207;
 
 } // namespace
 
-TfrReport::TfrReport(QObject* owner)
-    : QObject(owner), DesignPages(std::make_unique<TfrPages>(this)), PreparedPages(std::make_unique<TfrEMFPages>(this)),
-      DataDictionary(std::make_unique<TfrDataDictionary>())
+TfrReport::TfrReport(QObject* owner) : TfrReport(RunningEngine(), owner) {}
+
+TfrReport::TfrReport(TfrGlobals& engine, QObject* owner) : TfrReport(&engine, owner) {}
+
+TfrReport::TfrReport(TfrGlobals* engine, QObject* owner)
+    : QObject(owner), DesignPages(std::make_unique<TfrPages>(this)),
+      PreparedPages(std::make_unique<TfrEMFPages>(this, engine)), DataDictionary(std::make_unique<TfrDataDictionary>()),
+      engine_(engine)
 {
-    engine_ = RunningEngine();
-    FileName = ResourceText(kUntitledTextId);
+    FileName = engine ? ResourceText(*engine, kUntitledTextId) : ResourceText(kUntitledTextId);
     ClearReportInfo();
 }
 
@@ -142,13 +146,13 @@ void TfrReport::SelectPrinterByName(const std::string& name)
 std::unique_ptr<TfrEMFPages> TfrReport::TakePreparedPages()
 {
     auto pages = std::move(PreparedPages);
-    PreparedPages = std::make_unique<TfrEMFPages>(this);
+    PreparedPages = std::make_unique<TfrEMFPages>(this, engine_);
     return pages;
 }
 
 void TfrReport::SetPreparedPages(std::unique_ptr<TfrEMFPages> pages)
 {
-    PreparedPages = pages ? std::move(pages) : std::make_unique<TfrEMFPages>(this);
+    PreparedPages = pages ? std::move(pages) : std::make_unique<TfrEMFPages>(this, engine_);
     PreparedPages->Parent = this;
 }
 

@@ -43,7 +43,10 @@ constexpr TfrPreviewButtons pbPageSetup = 1u << 7;
 class TfrReport : public QObject {
     Q_OBJECT
 public:
+    // The report keeps the engine it is made under (the running one unless given) and must not
+    // outlive it.
     explicit TfrReport(QObject* owner = nullptr);
+    explicit TfrReport(TfrGlobals& engine, QObject* owner = nullptr);
     ~TfrReport() override;
 
     // Loads a prepared-report file into PreparedPages; on any read error the old pages stay and the
@@ -207,6 +210,8 @@ public:
     std::function<void()> OnCustomizeObject;
 
 private:
+    TfrReport(TfrGlobals* engine, QObject* owner);
+
     TfrGlobals* engine_ = nullptr;
     TfrPreviewPane* preview_ = nullptr;
     TfrDataset* dataset_ = nullptr;

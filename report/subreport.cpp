@@ -3,7 +3,7 @@
 #include "report/engine.h"
 #include "report/object_draw.h"
 
-TfrSubReportView::TfrSubReportView()
+TfrSubReportView::TfrSubReportView(TfrGlobals* engine) : TfrView(engine)
 {
     ObjectType = tcSubReportView;
     NamePrefix = "SubReport";

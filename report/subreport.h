@@ -6,7 +6,7 @@
 
 class TfrSubReportView : public TfrView {
 public:
-    TfrSubReportView();
+    explicit TfrSubReportView(TfrGlobals* engine = RunningEngine());
 
     std::string ClassName() const override { return "TfrSubReportView"; }
     void LoadFromStream(Stream& stream) override;

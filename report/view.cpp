@@ -36,7 +36,7 @@ bool DialogFormHasComponent(const TfrGlobals* engine, const std::string& name)
 
 } // namespace
 
-TfrView::TfrView() : engine_(RunningEngine()) {}
+TfrView::TfrView(TfrGlobals* engine) : engine_(engine) {}
 TfrView::~TfrView() = default;
 
 TfrGlobals& TfrView::Globals() const

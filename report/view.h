@@ -7,6 +7,7 @@
 #include "platform/stream.h"
 #include "platform/string_list.h"
 #include "report/object.h"
+#include "report/running_engine.h"
 
 #include <cstdint>
 #include <functional>
@@ -85,8 +86,9 @@ constexpr std::uint8_t kWrittenFormatMajor = 2;
 
 class TfrView : public TfrObject {
 public:
-    // The object keeps the engine running when it is made (none when no engine runs).
-    TfrView();
+    // The object keeps the engine it is made under: the one its maker gives, by default the running
+    // one (none when no engine runs).
+    explicit TfrView(TfrGlobals* engine = RunningEngine());
     ~TfrView() override;
 
     // The engine the object was made under; one made with none raises std::logic_error here.
@@ -258,6 +260,8 @@ enum TfrPrintPhase : std::uint8_t { ppFull = 0, ppMeasured = 1, ppPart = 2 };
 
 class TfrStretcheable : public TfrView {
 public:
+    using TfrView::TfrView;
+
     std::uint8_t PrintPhase = ppFull;
 
     // Height operations of the band engine. An object that measures nothing needs exactly its

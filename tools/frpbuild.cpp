@@ -224,7 +224,7 @@ void Build(const CommandLine& line)
     };
     QObject owner;
     MakeDatasets(line, owner);
-    auto* report = new TfrReport(&owner);
+    auto* report = new TfrReport(engine, &owner);
     report->ShowProgress = false;
     MemoryStream templateBytes;
     ReadTemplate(line.TemplateFile, templateBytes);

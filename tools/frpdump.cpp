@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         StartedEngine engine;
-        TfrReport report;
+        TfrReport report(engine);
         report.OpenPreparedFile(argv[1]);
         Dump(report);
     } catch (const std::exception& error) {

@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         StartedEngine engine;
-        TfrReport report;
+        TfrReport report(engine);
         report.OpenPreparedFile(argv[1]);
         const QDir out(QString::fromLocal8Bit(argv[2]));
         if (!out.mkpath(QStringLiteral(".")))

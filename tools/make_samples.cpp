@@ -35,7 +35,7 @@ TfrMemoView& AddMemo(TfrPage& page, std::int32_t x, std::int32_t y, std::int32_t
                      std::initializer_list<const char*> lines, std::int32_t size = 10, TFontStyles style = 0,
                      std::int32_t alignment = frtaLeft)
 {
-    auto memo = std::make_unique<TfrMemoView>();
+    auto memo = std::make_unique<TfrMemoView>(&page.Globals());
     memo->SetBounds(x, y, w, h);
     for (const char* line : lines)
         memo->Memo.push_back(Text(line));
@@ -56,7 +56,7 @@ void Framed(TfrMemoView& memo, std::int32_t fill = kObjectNoFill)
 
 void AddLine(TfrPage& page, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
 {
-    auto line = std::make_unique<TfrLineView>();
+    auto line = std::make_unique<TfrLineView>(&page.Globals());
     line->SetBounds(x, y, w, h);
     line->FrameWidth = 2;
     page.Objects.push_back(std::move(line));
@@ -65,7 +65,7 @@ void AddLine(TfrPage& page, std::int32_t x, std::int32_t y, std::int32_t w, std:
 void AddBarcode(TfrPage& page, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                 TfrBarcodeType type, const char* text)
 {
-    auto barcode = std::make_unique<TfrBarCodeView>();
+    auto barcode = std::make_unique<TfrBarCodeView>(&page.Globals());
     barcode->SetBounds(x, y, w, h);
     barcode->Memo = {text};
     barcode->Params.BarType = type;
@@ -91,7 +91,7 @@ void AddPageFooter(TfrPage& page, std::int32_t y, std::int32_t width, int number
 
 void InvoicePage(TfrReport& report, int number, int count)
 {
-    TfrPage page(9, 2100, 2970, -1, 0);
+    TfrPage page(report.Globals(), 9, 2100, 2970, -1, 0);
     AddMemo(page, 40, 30, 680, 30, {"Счёт-фактура № 1042 от 19.12.2026"}, 14, font_style::kBold, frtaCenter);
     AddMemo(page, 40, 70, 340, 60, {"Поставщик: ООО «Талвик»", "Москва, ул. Печатная, д. 5"});
     AddMemo(page, 380, 70, 340, 60, {"Покупатель: АО «Читатель»", "Санкт-Петербург"});
@@ -123,7 +123,7 @@ void InvoicePage(TfrReport& report, int number, int count)
 
 void LandscapePage(TfrReport& report, int number, int count)
 {
-    TfrPage page(9, 2100, 2970, -1, 1);
+    TfrPage page(report.Globals(), 9, 2100, 2970, -1, 1);
     AddMemo(page, 40, 30, 1000, 30, {"Сводная таблица (альбомная страница)"}, 14, font_style::kBold, frtaCenter);
     const char* months[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь"};
     for (int i = 0; i < 6; ++i) {
@@ -138,7 +138,7 @@ void LandscapePage(TfrReport& report, int number, int count)
 
 void BarcodePage(TfrReport& report)
 {
-    TfrPage page(9, 2100, 2970, -1, 0);
+    TfrPage page(report.Globals(), 9, 2100, 2970, -1, 0);
     AddMemo(page, 40, 30, 680, 30, {"Штрихкоды"}, 14, font_style::kBold, frtaCenter);
     AddBarcode(page, 60, 90, 250, 90, bcCodeEAN13, "4601234567893");
     AddBarcode(page, 400, 90, 300, 90, bcCode128B, "Talwick-2026");
@@ -229,7 +229,7 @@ void WriteSalesDatabase(const std::string& fileName)
 TfrBandView& AddBand(TfrPage& page, TfrBandKind kind, const char* name, std::int32_t top, std::int32_t height,
                      std::uint16_t flags = 0, const char* source = "")
 {
-    auto band = std::make_unique<TfrBandView>();
+    auto band = std::make_unique<TfrBandView>(&page.Globals());
     band->Name = name;
     band->FrameTyp = kind;
     band->SetBounds(0, top, 757, height);
@@ -247,7 +247,7 @@ void SalesTemplate(TfrReport& report)
     report.Title = Text("Продажи по городам");
     // Two passes, so that the footers know how many pages there are.
     report.DoublePassReport = true;
-    TfrPage& page = report.DesignPages->Add(std::make_unique<TfrPage>(9, 2100, 2970, -1, 0));
+    TfrPage& page = report.DesignPages->Add(std::make_unique<TfrPage>(report.Globals(), 9, 2100, 2970, -1, 0));
     page.Margins = {36, 36, 36, 36};
     constexpr std::int32_t left = 36;
 
@@ -319,18 +319,18 @@ int main(int argc, char** argv)
         StartedEngine engine;
         QDir().mkpath(argv[1]);
         const std::string dir = argv[1];
-        TfrReport invoice;
+        TfrReport invoice(engine);
         // Two portrait pages and the landscape one, each footer counting all three.
         constexpr int invoicePages = 3;
         InvoicePage(invoice, 1, invoicePages);
         InvoicePage(invoice, 2, invoicePages);
         LandscapePage(invoice, 3, invoicePages);
         invoice.WritePreparedFile(dir + "/invoice.frp");
-        TfrReport barcodes;
+        TfrReport barcodes(engine);
         BarcodePage(barcodes);
         barcodes.WritePreparedFile(dir + "/barcodes.frp");
         WriteSalesDatabase(dir + "/sales.db");
-        TfrReport sales;
+        TfrReport sales(engine);
         SalesTemplate(sales);
         WriteTemplate(sales, dir + "/sales.frf");
     } catch (const std::exception& error) {

@@ -62,7 +62,7 @@ protected:
 
     StartedEngine engine;
     QTemporaryDir dir;
-    TForm1 form;
+    TForm1 form{engine};
     QString answer;
     QString offeredFilter;
     std::vector<QString> errors;

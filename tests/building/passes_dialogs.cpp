@@ -62,7 +62,7 @@ private:
 
 // Dialog-page controls have no concrete class here; the base class stands in, registered so that the
 // template copy of a build reads it back.
-const TfrObjectClass kControlClass{"TfrControl", [] { return std::unique_ptr<TfrView>(std::make_unique<TfrControl>()); }};
+const TfrObjectClass kControlClass{"TfrControl", [](TfrGlobals* engine) { return std::unique_ptr<TfrView>(std::make_unique<TfrControl>(engine)); }};
 
 } // namespace
 

@@ -33,7 +33,7 @@ public:
     std::int32_t Extra = 0;
 };
 
-const TfrObjectClass kTestAddInClass{"TfrTestAddInView", [] { return std::unique_ptr<TfrView>(new TestAddInView); }};
+const TfrObjectClass kTestAddInClass{"TfrTestAddInView", [](TfrGlobals*) { return std::unique_ptr<TfrView>(new TestAddInView); }};
 
 TfrPage NewPage()
 {
@@ -155,7 +155,7 @@ TEST(ObjectFactory, RegistryHoldsEachClassOnceAndAtMost64)
         names.push_back("TfrView" + std::to_string(i));
     std::vector<TfrObjectClass> classes;
     for (const std::string& name : names)
-        classes.push_back({name.c_str(), [] { return std::make_unique<TfrView>(); }});
+        classes.push_back({name.c_str(), [](TfrGlobals* engine) { return std::make_unique<TfrView>(engine); }});
     for (std::size_t i = 0; i + 1 < classes.size(); ++i)
         EXPECT_TRUE(registry.Register(&classes[i], std::nullopt, ""));
     EXPECT_EQ(registry.Count(), 64u);

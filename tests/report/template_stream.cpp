@@ -52,8 +52,8 @@ public:
     }
 };
 
-const TfrObjectClass kPaddedClass{"TfrPaddedTestView", [] { return std::unique_ptr<TfrView>(new PaddedView); }};
-const TfrObjectClass kFailingClass{"TfrFailingTestView", [] { return std::unique_ptr<TfrView>(new FailingView); }};
+const TfrObjectClass kPaddedClass{"TfrPaddedTestView", [](TfrGlobals*) { return std::unique_ptr<TfrView>(new PaddedView); }};
+const TfrObjectClass kFailingClass{"TfrFailingTestView", [](TfrGlobals*) { return std::unique_ptr<TfrView>(new FailingView); }};
 
 // Answers the password prompt as the test says and counts the prompts.
 class PasswordViewer : public TfrViewerServices {
