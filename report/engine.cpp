@@ -176,6 +176,13 @@ TfrGlobals* RunningEngine()
     return currentEngine;
 }
 
+TfrGlobals& EngineMadeUnder(TfrGlobals* engine, const char* what)
+{
+    if (engine == nullptr)
+        throw std::logic_error(std::string(what) + " was made with no engine running");
+    return *engine;
+}
+
 bool EngineAlive(const TfrGlobals* engine)
 {
     for (const TfrGlobals* running = currentEngine; running != nullptr; running = running->previous_) {

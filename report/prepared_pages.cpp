@@ -111,9 +111,7 @@ TfrEMFPages::~TfrEMFPages()
 
 TfrGlobals& TfrEMFPages::Globals() const
 {
-    if (engine_ == nullptr)
-        throw std::logic_error("The prepared pages were made with no engine running");
-    return *engine_;
+    return EngineMadeUnder(engine_, "The prepared pages");
 }
 
 TfrPreparedPage& TfrEMFPages::Items(int index)

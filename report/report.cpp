@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -39,9 +38,7 @@ TfrReport::TfrReport(TfrGlobals* engine, QObject* owner)
 
 TfrGlobals& TfrReport::Globals() const
 {
-    if (engine_ == nullptr)
-        throw std::logic_error("The report was made with no engine running");
-    return *engine_;
+    return EngineMadeUnder(engine_, "The report");
 }
 
 TfrReport::~TfrReport()

@@ -11,3 +11,6 @@ TfrGlobals* RunningEngine();
 // True while engine has not been freed: it is the current engine or one an engine made after it is
 // nested in (engines end in the reverse order they start).
 bool EngineAlive(const TfrGlobals* engine);
+// The engine something was made under; raises std::logic_error "<what> was made with no engine
+// running" when it was made with none.
+TfrGlobals& EngineMadeUnder(TfrGlobals* engine, const char* what);

@@ -9,7 +9,6 @@
 
 #include <QWidget>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -41,14 +40,12 @@ TfrView::~TfrView() = default;
 
 TfrGlobals& TfrView::Globals() const
 {
-    if (engine_ == nullptr)
-        throw std::logic_error("The report object was made with no engine running");
-    return *engine_;
+    return EngineMadeUnder(engine_, "The report object");
 }
 
 bool TfrView::GlobalsStillRunning() const
 {
-    return engine_ != nullptr && EngineAlive(engine_);
+    return EngineAlive(engine_);
 }
 
 float TfrView::DecodeFrameWidth(std::int32_t stored)
