@@ -90,13 +90,13 @@ constexpr NamedFlag kPictureFlagNames[] = {
 };
 } // namespace
 
-TfrPictureView::TfrPictureView(TfrGlobals* engine) : TfrView(engine), pictureHandle_(RegisterLivePicture(GlobalsIfAny(), this))
+TfrPictureView::TfrPictureView(TfrGlobals* engine) : TfrView(engine), pictureHandle_(RegisterLivePicture(engine, this))
 {
     ObjectType = tcPictureView;
     Flags = picture_flag::kStretched | picture_flag::kKeepAspect;
     NamePrefix = "Picture";
     // Scripts and expressions name the blob types by these constants.
-    if (TfrVariables* constants = GlobalsIfAny() ? GlobalsIfAny()->BuiltInConstants.get() : nullptr) {
+    if (TfrVariables* constants = engine ? engine->BuiltInConstants.get() : nullptr) {
         for (const auto& constant : kBlobTypeConstants)
             constants->SetValueByName(constant.name, Variant(static_cast<std::int32_t>(constant.value)));
     }
