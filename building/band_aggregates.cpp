@@ -6,6 +6,7 @@
 #include "building/script/function_splitter.h"
 #include "building/script/interpreter.h"
 #include "platform/codepage.h"
+#include "platform/restore_on_exit.h"
 #include "platform/talwick_error.h"
 #include "report/band_view.h"
 #include "report/design_page.h"
@@ -256,16 +257,14 @@ void RegisterPageAggregates(TfrGlobals& engine, TfrPage& page, TfrBandHost& host
     TfrRunTimeState* state = engine.RunTimeState;
     if (state == nullptr)
         return;
-    struct SetupStep {
-        TfrRunTimeState::AggregateSetup& setup;
-        explicit SetupStep(TfrRunTimeState::AggregateSetup& s) : setup(s) { setup.Registering = true; }
-        ~SetupStep() { setup = {}; }
-    } step(state->Aggregates);
+    TfrRunTimeState::AggregateSetup& setup = state->Aggregates;
+    TRestoreOnExit keepSetup(setup);
+    setup.Registering = true;
     engine.ActivePage = &page;
     try {
         const auto level = [&](TfrBandKind dataKind, std::initializer_list<TfrBandKind> footers) {
             for (TfrBand* band = host.FirstBand(dataKind); band;) {
-                step.setup.Band = band;
+                setup.Band = band;
                 RegisterFooterKinds(host, footers);
                 band = band->NextBand;
                 if (band == nullptr || band->DataSet == nullptr)
@@ -276,7 +275,7 @@ void RegisterPageAggregates(TfrGlobals& engine, TfrPage& page, TfrBandHost& host
         level(bkDetailData, {bkPageFooter, bkColumnFooter, bkMasterFooter, bkDetailFooter, bkGroupFooter, bkReportSummary});
         level(bkSubdetailData, {bkPageFooter, bkColumnFooter, bkMasterFooter, bkDetailFooter, bkSubdetailFooter,
                                 bkGroupFooter, bkReportSummary});
-        step.setup.Band = host.FirstBand(bkCrossData);
+        setup.Band = host.FirstBand(bkCrossData);
         RegisterFooterKinds(host, {bkCrossFooter});
     } catch (const TalwickError& error) {
         ReportExpressionError(engine, error);
